@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# One-time (and idempotent) set-up for both build trees:
+#   - Debian packages for the native build, the Windows cross build and Wine,
+#   - sources of libdeflate, LZ4 and ICU for the Windows build (private apt state),
+#   - a fresh Wine prefix with fonts registered and Windows 10 reported.
+# Everything this script makes lives under build/ in the repository.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=${CORVAN_BUILD_ROOT:-$top/build}
+mkdir -p "$out"
+stamp() { echo "[setup] $*"; }
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null; then sudo_cmd=(sudo); else
+    echo "setup: needs root (or sudo) to install packages" >&2; exit 2; fi
+fi
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  libdeflate-dev liblz4-dev libicu-dev icu-devtools
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  stamp "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  stamp "packages present"
+fi
+
+# Dependency sources for the Windows build, fetched once through a private apt state
+# so the system's apt configuration stays untouched.
+deps=$out/deps
+have_src() { compgen -G "$deps/src/$1-[0-9]*/" >/dev/null; }
+if ! have_src libdeflate || ! have_src lz4 || ! have_src icu; then
+  stamp "fetching dependency sources"
+  mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src"
+  src_list=$deps/apt/src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
+    list_opt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$deps/apt/parts")
+    mkdir -p "$deps/apt/parts"; cp "$src_list" "$deps/apt/parts/debian.sources"
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$deps/apt/src.list"
+    list_opt=(-o Dir::Etc::SourceList="$deps/apt/src.list" -o Dir::Etc::SourceParts=/nonexistent)
+  fi
+  apt_src=(apt-get "${list_opt[@]}" -o Dir::State::Lists="$deps/apt/lists"
+           -o Dir::Cache="$deps/apt/cache" -o APT::Sandbox::User="$(id -un)")
+  "${apt_src[@]}" update -qq
+  rm -rf "$deps/src"; mkdir -p "$deps/src"
+  (cd "$deps/src" && "${apt_src[@]}" source -qq libdeflate lz4 icu >/dev/null)
+fi
+stamp "dependency sources in $deps/src"
+
+# A fresh Wine prefix: Tahoma registered (DirectWrite draws nothing for unregistered
+# families) and Windows 10 reported.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+if [ ! -f "$WINEPREFIX/.corvan-ready" ]; then
+  stamp "creating Wine prefix"
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+  wine reg add "$key" /v 'Tahoma (TrueType)' /t REG_SZ /d 'Z:\usr\share\wine\fonts\tahoma.ttf' /f >/dev/null 2>&1
+  wine reg add "$key" /v 'Tahoma Bold (TrueType)' /t REG_SZ /d 'Z:\usr\share\wine\fonts\tahomabd.ttf' /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.corvan-ready"
+fi
+stamp "done"

@@ -1,0 +1,154 @@
+#include "base/utf.h"
+
+namespace Corvan {
+namespace {
+
+void PutUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void PutUtf16(char32_t c, std::u16string& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
+
+// Walks UTF-16; returns false at the first unpaired surrogate when strict.
+template <bool kStrict>
+bool Utf16To8(std::u16string_view in, std::string& out) {
+  out.reserve(out.size() + in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    char16_t u = in[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (!IsSurrogate(u)) {
+      PutUtf8(u, out);
+    } else if (IsHighSurrogate(u) && i + 1 < in.size() && IsLowSurrogate(in[i + 1])) {
+      PutUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00), out);
+      ++i;
+    } else if (kStrict) {
+      return false;
+    } else {
+      PutUtf8(0xFFFD, out);
+    }
+  }
+  return true;
+}
+
+// Length of the maximal prefix of `in` that could begin a well-formed sequence
+// (at least 1), used to decide how many bytes one U+FFFD replaces.
+size_t IllFormedLength(std::string_view in) {
+  auto b = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+  unsigned char lead = b(0);
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  size_t i = 1;
+  if (i < in.size() && b(i) >= lo && b(i) <= hi) {
+    ++i;
+    while (i < need && i < in.size() && b(i) >= 0x80 && b(i) <= 0xBF) ++i;
+  }
+  return i;
+}
+
+template <bool kStrict>
+bool Utf8To16(std::string_view in, std::u16string& out) {
+  out.reserve(out.size() + in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    size_t n = Utf8SequenceLength(in.substr(i), &cp);
+    if (n != 0) {
+      PutUtf16(cp, out);
+      i += n;
+    } else if (kStrict) {
+      return false;
+    } else {
+      out.push_back(0xFFFD);
+      i += IllFormedLength(in.substr(i));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t Utf8SequenceLength(std::string_view in, char32_t* codePoint) {
+  if (in.empty()) return 0;
+  auto b = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+  unsigned char lead = b(0);
+  if (lead < 0x80) {
+    if (codePoint) *codePoint = lead;
+    return 1;
+  }
+  size_t need = IllFormedLength(in);
+  size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (lead < 0xC2 || lead > 0xF4 || need != expected) return 0;
+  char32_t cp = lead & (0x7F >> expected);
+  for (size_t i = 1; i < expected; ++i) cp = (cp << 6) | (b(i) & 0x3F);
+  if (codePoint) *codePoint = cp;
+  return expected;
+}
+
+bool Utf16ToUtf8Strict(std::u16string_view in, std::string& out) {
+  out.clear();
+  return Utf16To8<true>(in, out);
+}
+
+bool Utf8ToUtf16Strict(std::string_view in, std::u16string& out) {
+  out.clear();
+  return Utf8To16<true>(in, out);
+}
+
+void AppendUtf8(std::u16string_view in, std::string& out) { Utf16To8<false>(in, out); }
+void AppendUtf16(std::string_view in, std::u16string& out) { Utf8To16<false>(in, out); }
+
+std::string Utf16ToUtf8(std::u16string_view in) {
+  std::string out;
+  AppendUtf8(in, out);
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view in) {
+  std::u16string out;
+  AppendUtf16(in, out);
+  return out;
+}
+
+}  // namespace Corvan

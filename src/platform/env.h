@@ -1,0 +1,153 @@
+// Env: the engine's only door to the operating system's files, clocks, environment
+// and thread priority.
+//
+// Env::Default() is the host's implementation (Win32 or POSIX) and lives for the
+// whole process. MemEnv (mem_env.h) keeps files in memory and injects failures for
+// tests. All Env methods may be called from any thread. A File is used by one thread
+// at a time; a MappedFile's bytes may be read by any number of threads.
+//
+// Paths are UTF-16. On Windows they go to the wide file API (in the long form once
+// they reach 260 units); on POSIX they are converted to UTF-8, with bytes that are
+// not UTF-8 carried as the units U+DC80-U+DCFF so every name survives a round trip.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/bytes.h"
+
+namespace Corvan::Platform {
+
+enum class IoStatus : uint8_t {
+  Ok,
+  NotFound,          // the file or a folder on its path does not exist
+  AccessDenied,
+  SharingViolation,  // another handle does not share the access asked for
+  AlreadyExists,
+  DiskFull,
+  NotEmpty,          // a folder that still has entries
+  InvalidArgument,
+  IoError,           // anything else
+};
+const char* IoStatusName(IoStatus status);
+
+// File attribute bits. The Windows values serve on every system.
+namespace Attr {
+constexpr uint32_t ReadOnly = 0x1;
+constexpr uint32_t Hidden = 0x2;
+constexpr uint32_t System = 0x4;
+constexpr uint32_t Directory = 0x10;
+constexpr uint32_t Archive = 0x20;
+constexpr uint32_t Normal = 0x80;
+constexpr uint32_t ReparsePoint = 0x400;
+constexpr uint32_t Offline = 0x1000;
+constexpr uint32_t RecallOnOpen = 0x40000;
+constexpr uint32_t RecallOnDataAccess = 0x400000;
+}  // namespace Attr
+
+// Times are FILETIME values: 100 ns units since 1601-01-01 UTC.
+struct FileInfo {
+  uint64_t size = 0;
+  uint64_t lastWrite = 0;
+  uint32_t attributes = 0;
+  bool IsDirectory() const { return attributes & Attr::Directory; }
+};
+
+struct DirEntry {
+  std::u16string name;
+  FileInfo info;
+};
+
+enum class Access : uint8_t { Read, Write, ReadWrite };
+enum class Disposition : uint8_t {
+  OpenExisting,  // fails with NotFound when missing
+  OpenAlways,    // created empty when missing
+  CreateAlways,  // created anew, truncating an existing file
+};
+namespace Share {
+constexpr uint8_t None = 0, Read = 1, Write = 2, Delete = 4, All = 7;
+}
+
+struct OpenOptions {
+  Access access = Access::Read;
+  Disposition disposition = Disposition::OpenExisting;
+  uint8_t share = Share::All;  // enforced on Windows only
+  bool sequential = false;     // hint: the file is read front to back
+};
+
+// An open file. Reads and writes are positioned; the destructor closes the handle.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `n` bytes at `offset`; *got < n only at the end of the file.
+  virtual IoStatus Read(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
+  // Writes all `n` bytes at `offset` or fails.
+  virtual IoStatus Write(uint64_t offset, const void* data, size_t n) = 0;
+  // Makes everything written so far durable (FlushFileBuffers / fsync).
+  virtual IoStatus Sync() = 0;
+  virtual IoStatus GetSize(uint64_t* size) = 0;
+  // Sets the end of the file, cutting or extending with zeros.
+  virtual IoStatus Truncate(uint64_t size) = 0;
+};
+
+// A read-only mapped view of a whole file; the bytes stay valid until destruction.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual Bytes bytes() const = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The host's implementation.
+  static Env* Default();
+
+  virtual IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) = 0;
+  // Maps an existing file read-only (read and delete sharing). A 0-byte file gives
+  // an empty view.
+  virtual IoStatus MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) = 0;
+  // Moves a file or folder. With `replace`, an existing file at `to` is replaced.
+  // When this returns Ok the move is durable.
+  virtual IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) = 0;
+  virtual IoStatus RemoveFile(std::u16string_view path) = 0;
+  // Creates one folder; Ok when it already exists as a folder.
+  virtual IoStatus CreateFolder(std::u16string_view path) = 0;
+  // Deletes an empty folder.
+  virtual IoStatus RemoveFolder(std::u16string_view path) = 0;
+  // Calls `entry` for every entry of the folder except "." and "..", with the size,
+  // last-write time and attributes the listing itself gives; stops early when it
+  // returns false.
+  virtual IoStatus ListFolder(std::u16string_view path, const std::function<bool(const DirEntry&)>& entry) = 0;
+  virtual IoStatus GetFileInfo(std::u16string_view path, FileInfo* info) = 0;
+  // Bytes available to this user on the volume holding `path`.
+  virtual IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) = 0;
+
+  // Milliseconds from an arbitrary start; never goes back.
+  virtual uint64_t MonotonicMs() = 0;
+  // The wall clock as a FILETIME value.
+  virtual uint64_t NowFileTime() = 0;
+  virtual std::optional<std::u16string> GetEnv(std::u16string_view name) = 0;
+  // Puts the calling thread into (or out of) the background mode: lowest CPU and I/O
+  // priority. Best effort; false when the system refused.
+  virtual bool SetBackgroundMode(bool background) = 0;
+};
+
+// Reads a whole file through `env`; NotFound etc. as OpenFile reports them. Files
+// larger than `maxBytes` give InvalidArgument.
+IoStatus ReadWholeFile(Env& env, std::u16string_view path, std::string* out, uint64_t maxBytes = 0x7FFFFFFF);
+// Writes `data` to `path` + ".tmp", syncs it and moves it over `path`.
+IoStatus ReplaceFileContents(Env& env, std::u16string_view path, Bytes data);
+
+// FILETIME <-> seconds since 1970 (Unix time).
+constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ull;
+inline uint64_t UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds) {
+  return uint64_t(seconds) * 10000000ull + nanoseconds / 100 + kFileTimeUnixEpoch;
+}
+
+}  // namespace Corvan::Platform

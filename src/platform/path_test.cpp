@@ -1,0 +1,57 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+namespace Corvan::Platform {
+namespace {
+
+TEST(Path, ComparisonFollowsThePathStyle) {
+  struct Case {
+    std::u16string_view a, b;
+    bool windowsEqual, posixEqual;
+  } cases[] = {
+      {u"C:\\Docs\\Report.HWP", u"c:\\docs\\report.hwp", true, false},
+      {u"/home/kim/보고서", u"/home/kim/보고서", true, true},
+      {u"/home/kim/Ä", u"/home/kim/ä", true, false},  // Windows upper-cases beyond ASCII too
+      {u"abc", u"abcd", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathsEqual(c.a, c.b, PathStyle::Windows), c.windowsEqual) << testing::PrintToString(c.a);
+    EXPECT_EQ(PathsEqual(c.a, c.b, PathStyle::Posix), c.posixEqual) << testing::PrintToString(c.a);
+  }
+  EXPECT_LT(ComparePaths(u"a", u"B", PathStyle::Windows), 0);
+  EXPECT_GT(ComparePaths(u"a", u"B", PathStyle::Posix), 0);
+}
+
+TEST(Path, NamesParentsAndJoins) {
+  EXPECT_EQ(FileNameOf(u"C:\\a\\b.txt", PathStyle::Windows), u"b.txt");
+  EXPECT_EQ(FileNameOf(u"C:\\a/b.txt", PathStyle::Windows), u"b.txt");
+  EXPECT_EQ(FileNameOf(u"/a/b\\c.txt", PathStyle::Posix), u"b\\c.txt");  // a backslash is part of a POSIX name
+  EXPECT_EQ(ParentOf(u"/a/b.txt", PathStyle::Posix), u"/a");
+  EXPECT_EQ(ParentOf(u"name", PathStyle::Posix), u"");
+  EXPECT_EQ(JoinPath(u"C:\\", u"x", PathStyle::Windows), u"C:\\x");
+  EXPECT_EQ(JoinPath(u"/home", u"x", PathStyle::Posix), u"/home/x");
+  EXPECT_EQ(JoinPath(u"/", u"x", PathStyle::Posix), u"/x");
+}
+
+TEST(Path, LongPathForm) {
+  std::u16string drive = u"C:\\" + std::u16string(297, u'a');
+  std::u16string unc = u"\\\\server\\share\\" + std::u16string(290, u'b');
+  EXPECT_EQ(ToLongPath(drive), u"\\\\?\\" + drive);
+  EXPECT_EQ(ToLongPath(unc), u"\\\\?\\UNC\\" + unc.substr(2));
+  EXPECT_EQ(ToLongPath(u"C:\\short"), u"C:\\short");
+  std::u16string already = u"\\\\?\\" + drive;
+  EXPECT_EQ(ToLongPath(already), already);
+  EXPECT_EQ(ToLongPath(std::u16string(259, u'x')), std::u16string(259, u'x'));
+}
+
+TEST(Path, HashCaseTableOnlyForWindows) {
+  EXPECT_EQ(PathHashCaseTable(PathStyle::Posix), nullptr);
+  const char16_t* lower = PathHashCaseTable(PathStyle::Windows);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower[u'Q'], u'q');
+  EXPECT_EQ(lower[u'가'], u'가');
+}
+
+}  // namespace
+}  // namespace Corvan::Platform
