@@ -1,0 +1,92 @@
+// The vocabulary of text extraction, shared by the dispatcher, every format reader
+// and the indexer: document kinds, outcomes, limits, and the bounded text sink all
+// readers write through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Corvan::Search {
+
+// One byte, stored with every document. Families pair a binary form (odd) with its
+// XML form (the next even number).
+enum class DocKind : uint8_t {
+  None = 0,
+  Hwp = 1,
+  Hwpx = 2,
+  Doc = 3,
+  Docx = 4,
+  Xls = 5,
+  Xlsx = 6,
+  Ppt = 7,
+  Pptx = 8,
+  Text = 9,
+};
+
+inline bool IsFamilyKind(DocKind k) { return k >= DocKind::Hwp && k <= DocKind::Pptx; }
+// The binary and the XML form of the family `k` belongs to (k itself for None and Text).
+inline DocKind BinaryForm(DocKind k) {
+  return IsFamilyKind(k) ? DocKind((uint8_t(k) - 1) / 2 * 2 + 1) : k;
+}
+inline DocKind XmlForm(DocKind k) { return IsFamilyKind(k) ? DocKind(uint8_t(BinaryForm(k)) + 1) : k; }
+
+// One byte, stored with every document; explains why only the name is searched.
+enum class ExtractOutcome : uint8_t {
+  Read = 0,
+  NotReadable = 1,
+  Encrypted = 2,
+  Damaged = 3,
+  TooLarge = 4,
+  OpenFailed = 5,
+  CloudOnly = 6,  // set by the indexer only, without opening the file
+};
+
+struct ExtractLimits {
+  uint64_t maxFileBytes = 536870912;  // 512 MiB: larger documents are not read
+  uint64_t maxPartBytes = 268435456;  // 256 MiB: largest inflated entry, stream or section
+  uint64_t maxTextUnits = 8388608;    // 8 Mi UTF-16 units of text per document
+};
+
+struct ExtractResult {
+  ExtractOutcome outcome = ExtractOutcome::NotReadable;
+  DocKind kind = DocKind::None;
+  std::u16string text;  // lines separated by LF; empty unless outcome is Read
+};
+
+// The bounded text builder every reader writes through. Once the text holds `limit`
+// units, the next append sets `full` and every later append is ignored; a full sink
+// is not a failure. Lines end with LF only.
+class TextSink {
+ public:
+  TextSink(std::u16string& text, uint64_t limit) : text_(text), limit_(limit) {}
+
+  bool full() const { return full_; }
+  const std::u16string& text() const { return text_; }
+
+  // One unit, unchanged.
+  void AppendUnit(char16_t unit);
+  // A run of units: CR LF and lone CR become LF (also when the pair is split across
+  // two calls), TAB and LF are kept, other units below 32 are dropped.
+  void AppendText(std::u16string_view run);
+  // A Unicode scalar value; 0, surrogates and values above U+10FFFF give U+FFFD.
+  void AppendCodePoint(char32_t codePoint);
+  // Ends the line: nothing on empty text or after LF; a trailing TAB becomes LF.
+  void EndLine();
+
+ private:
+  void Put(char16_t unit);
+
+  std::u16string& text_;
+  uint64_t limit_;
+  bool full_ = false;
+  bool afterCr_ = false;  // the last unit of the previous run was a CR, already written as LF
+};
+
+// What a format reader receives.
+struct ExtractContext {
+  const ExtractLimits& limits;
+  TextSink& sink;
+};
+
+}  // namespace Corvan::Search

@@ -1,0 +1,68 @@
+#include "extract/extract_types.h"
+
+#include <gtest/gtest.h>
+
+namespace Corvan::Search {
+namespace {
+
+TEST(TextSink, AppendTextNormalisesLineBreaksAndControls) {
+  std::u16string text;
+  TextSink sink(text, 100);
+  sink.AppendText(u"a\r\nb\rc\x01" u"d\te\f");
+  EXPECT_EQ(text, u"a\nb\nc" u"d\te");
+  // A CR LF pair split across two runs gives one line break.
+  sink.AppendText(u"x\r");
+  sink.AppendText(u"\ny");
+  EXPECT_EQ(text, u"a\nb\nc" u"d\tex\ny");
+  // Another append between them ends the pair.
+  sink.AppendText(u"\r");
+  sink.AppendUnit(u'z');
+  sink.AppendText(u"\n");
+  EXPECT_EQ(text, u"a\nb\nc" u"d\tex\ny\nz\n");
+}
+
+TEST(TextSink, EndLine) {
+  struct Case {
+    std::u16string before, after;
+  } cases[] = {{u"", u""}, {u"a", u"a\n"}, {u"a\t", u"a\n"}, {u"a\n", u"a\n"}};
+  for (const auto& c : cases) {
+    std::u16string text = c.before;
+    TextSink sink(text, 100);
+    sink.EndLine();
+    sink.EndLine();
+    EXPECT_EQ(text, c.after);
+  }
+}
+
+TEST(TextSink, CodePoints) {
+  std::u16string text;
+  TextSink sink(text, 100);
+  for (char32_t c : {U'A', U'\U0001F600', char32_t(0), char32_t(0xD800), char32_t(0x110000), U'\uFFFF'}) {
+    sink.AppendCodePoint(c);
+  }
+  EXPECT_EQ(text, u"A\U0001F600\uFFFD\uFFFD\uFFFD\uFFFF");
+}
+
+TEST(TextSink, StopsAtTheLimitAndStaysFull) {
+  std::u16string text;
+  TextSink sink(text, 4);
+  sink.AppendText(u"abcd");
+  EXPECT_FALSE(sink.full());  // full is noticed by the next append
+  sink.AppendUnit(u'e');
+  EXPECT_TRUE(sink.full());
+  sink.EndLine();
+  sink.AppendCodePoint(U'\U0001F600');
+  EXPECT_EQ(text, u"abcd");
+}
+
+TEST(DocKind, Families) {
+  EXPECT_EQ(XmlForm(DocKind::Doc), DocKind::Docx);
+  EXPECT_EQ(XmlForm(DocKind::Docx), DocKind::Docx);
+  EXPECT_EQ(BinaryForm(DocKind::Hwpx), DocKind::Hwp);
+  EXPECT_EQ(BinaryForm(DocKind::Ppt), DocKind::Ppt);
+  EXPECT_EQ(XmlForm(DocKind::Text), DocKind::Text);
+  EXPECT_EQ(BinaryForm(DocKind::None), DocKind::None);
+}
+
+}  // namespace
+}  // namespace Corvan::Search
