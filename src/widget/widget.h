@@ -1,0 +1,353 @@
+// Widget: one element of the retained-mode tree.
+//
+// A widget owns its children (destroying a widget destroys its subtree) and knows
+// the Host it is attached to, if any. Layout is two passes with caches: Measure
+// reports a desired size, Arrange places the widget in a slot of its parent;
+// invalidation walks upward only. Input reaches a widget through the protected
+// On* handlers, which the Host calls while routing; a handler may remove or
+// destroy any widget, its own included, and routing copes. Everything here runs on
+// the UI thread.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "widget/canvas.h"
+#include "widget/events.h"
+#include "widget/theme.h"
+#include "widget/types.h"
+
+namespace Corvan::Widget {
+
+class AnimatedValue;
+class Host;
+class Widget;
+
+// Shared with holders that may outlive the widget (accessibility objects,
+// deferred callbacks): the widget pointer is cleared when the widget is destroyed.
+struct WidgetLink {
+  Widget* widget = nullptr;
+  uint32_t serial = 0;  // from a process-wide counter
+};
+
+// Reasons for a focus change.
+enum class FocusReason : int32_t {
+  Programmatic = 0,  // leaves the focus-visible state as it is
+  Keyboard = 1,      // shows focus visuals
+  Pointer = 2,       // hides them
+};
+
+// Accessibility events raised through Host::RaiseAccessibilityEvent.
+namespace AccessEvent {
+constexpr int32_t FocusChanged = 0;
+constexpr int32_t NameChanged = 1;
+constexpr int32_t ToggleStateChanged = 4;
+constexpr int32_t EnabledChanged = 6;
+constexpr int32_t SelectionChanged = 10;
+constexpr int32_t StructureChanged = 14;
+constexpr int32_t ScrollChanged = 15;
+}  // namespace AccessEvent
+
+// Accessibility roles (the role field) and the control kinds they are reported as.
+namespace Role {
+constexpr int32_t Window = 1;
+constexpr int32_t Pane = 3;
+constexpr int32_t Group = 4;
+constexpr int32_t Text = 5;
+constexpr int32_t Image = 6;
+constexpr int32_t Button = 7;
+constexpr int32_t CheckBox = 8;
+constexpr int32_t RadioButton = 9;
+constexpr int32_t ProgressBar = 11;
+constexpr int32_t Separator = 12;
+constexpr int32_t Edit = 13;
+constexpr int32_t ComboBox = 14;
+constexpr int32_t List = 15;
+constexpr int32_t ListItem = 16;
+constexpr int32_t Tree = 17;
+constexpr int32_t TreeItem = 18;
+constexpr int32_t Menu = 19;
+constexpr int32_t MenuItem = 20;
+constexpr int32_t ToolBar = 21;
+constexpr int32_t StatusBar = 22;
+constexpr int32_t ScrollBar = 23;
+constexpr int32_t ToolTip = 24;
+constexpr int32_t Header = 25;
+constexpr int32_t HeaderItem = 26;
+constexpr int32_t Slider = 27;
+constexpr int32_t TabItem = 28;
+constexpr int32_t Spinner = 29;
+constexpr int32_t DataGrid = 30;
+}  // namespace Role
+
+enum class ControlKind : int32_t {
+  Window, Pane, Group, Text, Image, Button, CheckBox, RadioButton, ProgressBar, Separator, Edit, ComboBox,
+  List, ListItem, Tree, TreeItem, Menu, MenuItem, ToolBar, StatusBar, ScrollBar, ToolTip, Header,
+  HeaderItem, Slider, TabItem, Spinner, DataGrid,
+};
+// Roles 1 and 2 are windows, 7 and 10 buttons; unknown roles are panes.
+ControlKind ControlKindOfRole(int32_t role);
+
+// UI Automation's scroll amounts, per axis.
+enum class ScrollAmount : int32_t {
+  LargeDecrement = 0,
+  SmallDecrement = 1,
+  None = 2,
+  LargeIncrement = 3,
+  SmallIncrement = 4,
+};
+
+struct AccessScrollInfo {
+  bool horizontallyScrollable = false;
+  bool verticallyScrollable = false;
+  double horizontalPercent = -1;
+  double verticalPercent = -1;
+  double horizontalViewSize = 100;
+  double verticalViewSize = 100;
+};
+
+class Widget {
+ public:
+  Widget();
+  virtual ~Widget();
+  Widget(const Widget&) = delete;
+  Widget& operator=(const Widget&) = delete;
+
+  // ---- Virtual operations ----
+  virtual Widget* HitTest(Point local);
+  virtual bool IsFocusable() const { return false; }
+  virtual bool IsTabStop() const { return isTabStop_; }
+  // The upper-cased mnemonic, 0 for none.
+  virtual char16_t AccessKey() const { return 0; }
+  virtual CursorKind Cursor() const { return CursorKind::Arrow; }
+  virtual std::u16string Tooltip() const { return tooltip_; }
+
+  // Accessibility: what the platform's accessibility provider reports. The
+  // toolkit's own logic never depends on these.
+  virtual int32_t AccessControlType() const { return role_; }
+  virtual std::u16string AccessName() const { return name_; }
+  virtual std::u16string AccessHelpText() const { return helpText_.empty() ? Tooltip() : helpText_; }
+  virtual std::u16string AccessValue() const { return {}; }
+  // 0 not toggleable, 1 off, 2 on, 3 indeterminate.
+  virtual int32_t AccessToggleState() const { return 0; }
+  virtual int32_t AccessExpandState() const { return 0; }
+  // Performs the default action; true when something was done.
+  virtual bool AccessInvoke() { return false; }
+  virtual bool AccessCanScroll() const { return false; }
+  virtual std::u16string AccessAutomationId() const { return automationId_; }
+  virtual std::u16string AccessAcceleratorKey() const { return acceleratorKeyText_; }
+  virtual std::u16string AccessItemStatus() const { return itemStatus_; }
+  virtual int32_t AccessOrientation() const { return 0; }
+  virtual bool AccessIsReadOnly() const { return false; }
+  virtual bool AccessIsPassword() const { return false; }
+  virtual bool AccessSetValue(const std::u16string&) { return false; }
+  virtual bool AccessDefaultAction() { return AccessInvoke(); }
+  virtual AccessScrollInfo AccessScrollState() const { return {}; }
+  virtual bool AccessScrollBy(ScrollAmount, ScrollAmount) { return false; }
+  virtual bool AccessSetScrollPercent(double, double) { return false; }
+  virtual int32_t AccessRowCount() const { return 0; }
+  virtual int32_t AccessColumnCount() const { return 0; }
+  virtual Widget* AccessItemAt(int32_t, int32_t) const { return nullptr; }
+  virtual std::vector<Widget*> AccessColumnHeaders() const { return {}; }
+  virtual int32_t AccessPositionInSet() const { return -1; }
+  // "Alt+" and the access key, empty without one.
+  std::u16string AccessKeyText() const;
+
+  virtual std::u16string ClassName() const { return u"Widget"; }
+
+  // ---- Tree ----
+  // Null when `child` is null or already has a parent.
+  Widget* InsertChild(size_t index, std::unique_ptr<Widget> child);
+  Widget* AddChild(std::unique_ptr<Widget> child) { return InsertChild(children_.size(), std::move(child)); }
+  template <class T>
+  T* AddChild(std::unique_ptr<T> child) {
+    return static_cast<T*>(AddChild(std::unique_ptr<Widget>(std::move(child))));
+  }
+  // Ownership of the removed child, or null when `child` is not a child of this.
+  std::unique_ptr<Widget> RemoveChild(Widget* child);
+  void ClearChildren();
+
+  Widget* parent() const { return parent_; }
+  Host* host() const { return host_; }
+  size_t ChildCount() const { return children_.size(); }
+  Widget* ChildAt(size_t index) const { return children_[index].get(); }
+  bool IsAncestorOf(const Widget* other) const;
+
+  // ---- Size and placement ----
+  void SetWidth(float v);
+  void SetHeight(float v);
+  void SetMinWidth(float v);
+  void SetMinHeight(float v);
+  void SetMaxWidth(float v);
+  void SetMaxHeight(float v);
+  void SetMargin(Thickness margin);
+  void SetHorizontalAlignment(Alignment a);
+  void SetVerticalAlignment(Alignment a);
+  float width() const { return width_; }
+  float height() const { return height_; }
+  const Thickness& margin() const { return margin_; }
+
+  // Desired size of the last measure, margins included.
+  Size desiredSize() const { return desiredSize_; }
+  // Top-left corner inside the margin, relative to the parent; valid after arrange.
+  Point position() const { return position_; }
+  Size size() const { return size_; }
+  Rect Bounds() const { return {0, 0, size_.width, size_.height}; }
+  bool measureValid() const { return measureValid_; }
+  bool arrangeValid() const { return arrangeValid_; }
+
+  Size Measure(Size available);
+  void Arrange(Rect slot);
+  void Paint(Canvas& canvas);
+  void InvalidateMeasure();
+  void InvalidateVisual();
+
+  // ---- State ----
+  void SetVisible(bool visible);
+  void SetEnabled(bool enabled);
+  bool visible() const { return visible_; }
+  bool enabled() const { return enabled_; }
+  bool hovered() const { return hovered_; }
+  bool pressed() const { return pressed_; }
+  bool focused() const { return focused_; }
+  // True when this widget and all its ancestors are visible / enabled.
+  bool IsVisibleInTree() const;
+  bool IsEnabledInTree() const;
+  bool ShowsFocusVisual() const;
+  void SetFocusVisualForced(bool forced);
+  void SetTabStop(bool tabStop) { isTabStop_ = tabStop; }
+  void SetArrowGroup(bool group) { arrowGroup_ = group; }
+  bool arrowGroup() const { return arrowGroup_; }
+  void SetHitTestVisible(bool v) { hitTestVisible_ = v; }
+  void SetClipToBounds(bool clip);
+  bool clipToBounds() const { return clipToBounds_; }
+  void SetKeepPointerState(bool keep) { keepPointerState_ = keep; }
+  // Honoured by Paint; widgets that fade themselves animate it.
+  void SetOpacity(float opacity);
+  float opacity() const { return opacity_; }
+
+  void SetTooltip(std::u16string text) { tooltip_ = std::move(text); }
+  void SetName(std::u16string name);
+  void SetHelpText(std::u16string text) { helpText_ = std::move(text); }
+  void SetAutomationId(std::u16string id) { automationId_ = std::move(id); }
+  void SetAcceleratorKeyText(std::u16string text) { acceleratorKeyText_ = std::move(text); }
+  void SetItemStatus(std::u16string text) { itemStatus_ = std::move(text); }
+  void SetRole(int32_t role) { role_ = role; }
+  const std::u16string& name() const { return name_; }
+
+  std::shared_ptr<WidgetLink> Link();
+
+  // ---- Host services ----
+  bool Focus(FocusReason reason);
+  void CapturePointer();
+  void ReleasePointerCapture();
+  bool HasCapture() const;
+  // 0 when detached.
+  uint64_t SetTimer(double seconds, std::function<void()> callback, bool repeat);
+  void KillTimer(uint64_t id);
+  Point LocalToWindow(Point p) const;
+  Point WindowToLocal(Point p) const;
+  // The window rectangle with both corners passed through the host's ToScreen.
+  Rect ScreenBounds() const;
+  // The host's theme, or the default light theme while detached.
+  const Theme& CurrentTheme() const;
+
+ protected:
+  virtual bool OnPointerDown(const PointerEvent&) { return false; }
+  virtual bool OnPointerUp(const PointerEvent&) { return false; }
+  virtual bool OnPointerMove(const PointerEvent&) { return false; }
+  virtual void OnPointerEnter(const PointerEvent&) {}
+  virtual void OnPointerLeave() {}
+  virtual void OnCaptureLost() {}
+  virtual bool OnWheel(const WheelEvent&) { return false; }
+  virtual bool OnKeyDown(const KeyEvent&) { return false; }
+  virtual bool OnKeyUp(const KeyEvent&) { return false; }
+  virtual bool OnChar(const CharEvent&) { return false; }
+  virtual bool OnIme(const ImeEvent&) { return false; }
+  virtual void OnFocusChanged(bool) {}
+  virtual void OnAccessKey() {}
+  // Whether the IME is enabled while this widget has focus.
+  virtual bool AcceptsTextInput() const { return false; }
+  // When the focused widget answers true, Alt and Alt+character go to it instead
+  // of the access-key machinery.
+  virtual bool CapturesAltKey() const { return false; }
+  // Local caret rectangle for placing IME windows.
+  virtual Rect CaretRect() const { return {}; }
+  // `available` has the margins removed already; the default measures every
+  // child with it and returns the largest width and height.
+  virtual Size MeasureOverride(Size available);
+  // The default gives every child the whole of (0, 0, final).
+  virtual void ArrangeOverride(Size final);
+  virtual void OnRender(Canvas&) {}
+  // After the children have painted (focus rings, overlays).
+  virtual void OnRenderOverlay(Canvas&) {}
+  // Hovered, pressed, focused or enabled changed.
+  virtual void OnVisualStateChanged() {}
+  virtual void OnThemeChanged() {}
+  virtual void OnDpiChanged() {}
+  virtual void OnAttached() {}
+  virtual void OnDetached() {}
+  virtual void OnDescendantFocused(Widget*) {}
+  virtual bool IsHitTestVisible() const { return hitTestVisible_; }
+
+  std::vector<std::unique_ptr<Widget>>& children() { return children_; }
+  const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
+
+ private:
+  friend class Host;
+  friend class AnimatedValue;
+
+  void Attach(Host* host);
+  void Detach();
+  // Drops the host from the whole subtree during destruction, without virtual calls.
+  void DetachForDestruction();
+  void SetSizeField(float& field, float value);
+  float Clamped(float v, float lo, float hi) const;
+
+  Widget* parent_ = nullptr;
+  Host* host_ = nullptr;
+  std::vector<std::unique_ptr<Widget>> children_;
+  float width_ = NAN;
+  float height_ = NAN;
+  float minWidth_ = 0;
+  float minHeight_ = 0;
+  float maxWidth_ = INFINITY;
+  float maxHeight_ = INFINITY;
+  Thickness margin_;
+  Alignment horizontalAlignment_ = Alignment::Stretch;
+  Alignment verticalAlignment_ = Alignment::Stretch;
+  Size desiredSize_;
+  Point position_;
+  Size size_;
+  Size lastConstraint_ = {-1, -1};
+  Rect lastSlot_ = {-1, -1, -1, -1};
+  bool measureValid_ = false;
+  bool arrangeValid_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool hovered_ = false;
+  bool pressed_ = false;
+  bool focused_ = false;
+  bool focusVisualForced_ = false;
+  bool isTabStop_ = true;
+  bool arrowGroup_ = false;
+  bool hitTestVisible_ = true;
+  bool clipToBounds_ = false;
+  bool keepPointerState_ = false;
+  float opacity_ = 1;
+  std::vector<AnimatedValue*> animations_;
+  std::u16string tooltip_;
+  std::u16string name_;
+  std::u16string helpText_;
+  std::u16string automationId_;
+  std::u16string acceleratorKeyText_;
+  std::u16string itemStatus_;
+  int32_t role_ = Role::Pane;
+  std::shared_ptr<WidgetLink> link_;
+};
+
+}  // namespace Corvan::Widget
