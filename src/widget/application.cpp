@@ -46,6 +46,7 @@ bool Application::Pump() {
   int code = 0;
   switch (loop_->DispatchOne(code)) {
     case IEventLoop::Step::Quit:
+      if (!quitRequested_) exitCode_ = code;
       loop_->PostQuit(code);
       return false;
     case IEventLoop::Step::Dispatched: return true;

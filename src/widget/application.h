@@ -42,7 +42,7 @@ class Application {
   bool Init(const ApplicationOptions& options, std::u16string classPrefix, std::u16string applicationName);
   bool IsUiThread() const { return uiThread_ == std::this_thread::get_id(); }
 
-  // The main loop; returns the exit code given to Quit.
+  // The main loop; returns the exit code given to Quit, or that of a quit message.
   int Run();
   // A nested loop (modal dialogs): true once `done` holds, false when the
   // application is quitting. A quit message is passed on to the enclosing loop.

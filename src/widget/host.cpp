@@ -545,7 +545,7 @@ CursorKind Host::Cursor() const {
   return w && w->IsEnabledInTree() ? w->Cursor() : CursorKind::Arrow;
 }
 
-void Host::SetRoot(std::unique_ptr<Widget> root) {
+Widget* Host::SetRoot(std::unique_ptr<Widget> root) {
   if (root_) {
     std::unique_ptr<Widget> old = std::move(root_);
     old->Detach();
@@ -553,6 +553,7 @@ void Host::SetRoot(std::unique_ptr<Widget> root) {
   root_ = std::move(root);
   if (root_) root_->Attach(this);
   RequestLayout();
+  return root_.get();
 }
 
 void Host::SetClientSize(Size size) {

@@ -76,13 +76,11 @@ class Host {
   void Layout();
   void Paint(Canvas& canvas);
   CursorKind Cursor() const;
-  // Replaces (and destroys) the old root.
-  void SetRoot(std::unique_ptr<Widget> root);
+  // Replaces (and destroys) the old root; returns the new one.
+  Widget* SetRoot(std::unique_ptr<Widget> root);
   template <class T>
   T* SetRoot(std::unique_ptr<T> root) {
-    T* raw = root.get();
-    SetRoot(std::unique_ptr<Widget>(std::move(root)));
-    return raw;
+    return static_cast<T*>(SetRoot(std::unique_ptr<Widget>(std::move(root))));
   }
   void SetKeyDownHook(KeyHook hook) { keyDownHook_ = std::move(hook); }
   void SetKeyUpHook(KeyHook hook) { keyUpHook_ = std::move(hook); }
