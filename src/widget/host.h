@@ -112,6 +112,8 @@ class Host {
   bool focusVisible() const { return focusVisible_; }
   bool accessKeysShown() const { return accessKeysShown_; }
   bool keyboardCuesAlways() const { return keyboardCuesAlways_; }
+  // Whether labels underline their access keys now.
+  bool UnderlinesAccessKeys() const { return accessKeysShown_ || keyboardCuesAlways_; }
   bool layoutRequested() const { return layoutRequested_; }
   bool frameRequested() const { return frameRequested_; }
   bool tooltipShown() const { return tooltipShown_; }

@@ -227,6 +227,22 @@ TEST_F(HostTest, DeactivationReleasesCaptureAndPress) {
   EXPECT_TRUE(Logged("thumb.captureLost"));
 }
 
+TEST_F(HostTest, DisablingThePressedWidgetReleasesIt) {
+  ProbeWidget* thumb = Add(root, "thumb", {0, 0, 20, 20});
+  thumb->onPointerDown = Handles();
+  host.Layout();
+  host.Move({5, 5});
+  host.Press({5, 5});
+  thumb->SetEnabled(false);
+  EXPECT_EQ(host.CaptureWidget(), nullptr);
+  EXPECT_EQ(host.PressedWidget(), nullptr);
+  EXPECT_FALSE(thumb->pressed());
+  EXPECT_EQ(host.captureCalls, (std::vector<bool>{true, false}));
+  journal.clear();
+  host.Release({5, 5});
+  EXPECT_FALSE(Logged("thumb.up"));
+}
+
 TEST_F(HostTest, CaptureMovesBetweenWidgetsAndIgnoresLeave) {
   ProbeWidget* a = Add(root, "a", {0, 0, 20, 20});
   ProbeWidget* b = Add(root, "b", {50, 0, 20, 20});

@@ -9,7 +9,14 @@
 namespace Corvan::Widget {
 
 namespace {
+
 std::atomic<uint32_t> nextLinkSerial{1};
+
+void CollectLinks(Widget* w, std::vector<std::shared_ptr<WidgetLink>>& out) {
+  out.push_back(w->Link());
+  for (size_t i = 0; i < w->ChildCount(); ++i) CollectLinks(w->ChildAt(i), out);
+}
+
 }  // namespace
 
 ControlKind ControlKindOfRole(int32_t role) {
@@ -286,14 +293,17 @@ void Widget::SetVisible(bool visible) {
 void Widget::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!host_) return;
   Host* host = host_;
-  if (!enabled) host->WidgetDisabled(this);
+  std::shared_ptr<bool> alive = host ? host->alive_ : nullptr;
+  // Links, because a notified widget may remove or destroy others of the subtree.
   std::vector<std::shared_ptr<WidgetLink>> subtree;
-  host->ForEachWidget(this, [&](Widget* w) { subtree.push_back(w->Link()); });
+  CollectLinks(this, subtree);
+  if (!enabled && host) host->WidgetDisabled(this);
   for (auto& link : subtree) {
+    if (alive && !*alive) return;
     if (link->widget && link->widget->host_ == host) link->widget->OnVisualStateChanged();
   }
+  if (!host || !*alive || !subtree.front()->widget) return;
   host->RequestFrame();
   host->RaiseAccessibilityEvent(this, AccessEvent::EnabledChanged);
 }
