@@ -49,7 +49,6 @@ class Animator {
   bool HasRunning() const { return !entries_.empty(); }
 
   double Now() const { return clock_(); }
-  void SetClock(Clock clock) { clock_ = std::move(clock); }
   // Called when an animation starts while none was running (the host asks for a frame).
   void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 

@@ -36,7 +36,6 @@ class Application {
 
   // Replaces the loop; only before Init.
   void SetEventLoop(std::unique_ptr<IEventLoop> loop);
-  IEventLoop& EventLoop() { return *loop_; }
 
   // Once per process; later calls return true and change nothing.
   bool Init(const ApplicationOptions& options, std::u16string classPrefix, std::u16string applicationName);

@@ -219,14 +219,4 @@ std::vector<CanvasCall> RecordingCanvas::CallsOf(CanvasOp op) const {
   return found;
 }
 
-void RecordingCanvas::Reset() {
-  calls_.clear();
-  layers_.clear();
-  savedTransforms_.clear();
-  savedTranslations_.clear();
-  transform_ = {};
-  translation_ = {};
-  unmatchedPops_ = 0;
-}
-
 }  // namespace Corvan::Widget::Testing

@@ -110,7 +110,6 @@ class RecordingCanvas : public Canvas {
   // The drawing calls only (no pushes and pops), in order.
   std::vector<CanvasCall> Draws() const;
   std::vector<CanvasCall> CallsOf(CanvasOp op) const;
-  void Reset();
 
   const Matrix& transform() const { return transform_; }
   const std::vector<Layer>& layers() const { return layers_; }
