@@ -25,8 +25,9 @@ struct Line {
 std::vector<Match> FindMatches(std::u16string_view folded, const std::vector<std::u16string>& words) {
   std::vector<Match> matches;
   for (size_t w = 0; w < words.size() && matches.size() < kMaxMatches; ++w) {
+    const std::u16string squeezed = SqueezeForMatch(words[w]);
     for (size_t from = 0; matches.size() < kMaxMatches;) {
-      auto m = FindLoose(folded, words[w], from);
+      auto m = FindLooseSqueezed(folded, squeezed, from);
       if (!m) break;
       matches.push_back({m->position, m->position + m->length, w});
       from = m->position + std::max<size_t>(m->length, 1);

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxWords = 64;
 
 struct Word {
-  std::u16string folded;
+  std::u16string squeezed;  // folded, then squeezed once for all the names it is tried on
   uint64_t signature;
 };
 
@@ -28,7 +28,7 @@ struct Words {
     FoldText(text);
     if (text.empty() || list.size() >= kMaxWords) return 0;
     uint64_t signature = TextSignature(text);
-    list.push_back({std::move(text), signature});
+    list.push_back({SqueezeForMatch(text), signature});
     return uint64_t(1) << (list.size() - 1);
   }
 
@@ -46,7 +46,7 @@ struct Words {
     uint64_t found = 0;
     for (uint64_t bits = candidates; bits; bits &= bits - 1) {
       size_t i = size_t(__builtin_ctzll(bits));
-      if (FindLoose(text, list[i].folded)) found |= uint64_t(1) << i;
+      if (FindLooseSqueezed(text, list[i].squeezed)) found |= uint64_t(1) << i;
     }
     return found;
   }
@@ -56,7 +56,8 @@ struct Words {
   }
 };
 
-std::u16string ComposedFolded(std::u16string text) {
+// `text` composed and folded in place.
+std::u16string& ComposeAndFold(std::u16string& text) {
   ComposeHangul(text);
   FoldText(text);
   return text;
@@ -123,12 +124,15 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     reader.MarkSubtree(*scope, inScope);
   }
 
+  std::u16string scratch;  // reused for every name, so the walk does not allocate
   // Words found in each folder's own name, tested once per folder.
   std::vector<uint64_t> folderMatch(folders.size(), 0);
   for (uint32_t f = 0; f < folders.size(); ++f) {
     if (folders[f].parent == NameIndex::kNone || folders[f].subtree <= 0) continue;
     uint64_t candidates = words.Candidates(folders[f].signature);
-    if (candidates) folderMatch[f] = words.Found(candidates, ComposedFolded(std::u16string(reader.FolderName(f))));
+    if (candidates == 0) continue;
+    scratch.assign(reader.FolderName(f));
+    folderMatch[f] = words.Found(candidates, ComposeAndFold(scratch));
   }
 
   const uint64_t from = request.modifiedFrom, to = request.modifiedTo;
@@ -149,9 +153,10 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
         continue;
       }
     }
-    std::u16string name = Utf8ToUtf16(bytes);
-    if (name.size() > 256) name.resize(256);
-    uint64_t inName = words.Found(candidates, ComposedFolded(std::move(name)));
+    scratch.clear();
+    AppendUtf16(bytes, scratch);
+    if (scratch.size() > 256) scratch.resize(256);
+    uint64_t inName = words.Found(candidates, ComposeAndFold(scratch));
     uint64_t found = inFolder | inName;
     if (found & words.excludedMask) continue;
     if (!words.EveryGroup(found)) continue;
