@@ -454,8 +454,11 @@ std::u16string SqueezeForMatch(std::u16string_view text) {
 }
 
 std::optional<LooseMatch> FindLoose(std::u16string_view text, std::u16string_view pattern, size_t from) {
+  return FindLooseSqueezed(text, SqueezeForMatch(pattern), from);
+}
+
+std::optional<LooseMatch> FindLooseSqueezed(std::u16string_view text, std::u16string_view q, size_t from) {
   const Tables& t = T();
-  std::u16string q = SqueezeForMatch(pattern);
   const size_t m = q.size(), n = text.size();
   if (m == 0) return std::nullopt;
   bool tolerant = false;

@@ -103,6 +103,10 @@ struct LooseMatch {
 // units and number separators between digits where the squeezed pattern has none.
 std::optional<LooseMatch> FindLoose(std::u16string_view text, std::u16string_view pattern, size_t from = 0);
 
+// FindLoose for a pattern that already went through SqueezeForMatch, for callers
+// that look for the same pattern many times.
+std::optional<LooseMatch> FindLooseSqueezed(std::u16string_view text, std::u16string_view squeezed, size_t from = 0);
+
 // Plain substring search (vectorised where possible); npos when absent.
 size_t FindUnits(std::u16string_view text, std::u16string_view pattern, size_t from = 0);
 

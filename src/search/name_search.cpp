@@ -1,0 +1,248 @@
+#include "search/name_search.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/utf.h"
+#include "platform/text.h"
+#include "search/query.h"
+#include "search/terms.h"
+
+namespace Corvan::Search {
+namespace {
+
+constexpr size_t kMaxWords = 64;
+
+struct Word {
+  std::u16string squeezed;  // folded, then squeezed once for all the names it is tried on
+  uint64_t signature;
+};
+
+struct Words {
+  std::vector<Word> list;
+  std::vector<uint64_t> groupMasks;
+  uint64_t excludedMask = 0;
+
+  // Adds a folded word; its bit, or 0 when the list is full or the word is empty.
+  uint64_t Add(std::u16string text) {
+    FoldText(text);
+    if (text.empty() || list.size() >= kMaxWords) return 0;
+    uint64_t signature = TextSignature(text);
+    list.push_back({SqueezeForMatch(text), signature});
+    return uint64_t(1) << (list.size() - 1);
+  }
+
+  // The words whose signature bits all lie in `signature`.
+  uint64_t Candidates(uint64_t signature) const {
+    uint64_t mask = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if ((list[i].signature & ~signature) == 0) mask |= uint64_t(1) << i;
+    }
+    return mask;
+  }
+
+  // Of `candidates`, the words FindLoose finds in the folded text.
+  uint64_t Found(uint64_t candidates, std::u16string_view text) const {
+    uint64_t found = 0;
+    for (uint64_t bits = candidates; bits; bits &= bits - 1) {
+      size_t i = size_t(__builtin_ctzll(bits));
+      if (FindLooseSqueezed(text, list[i].squeezed)) found |= uint64_t(1) << i;
+    }
+    return found;
+  }
+
+  bool EveryGroup(uint64_t mask) const {
+    return std::all_of(groupMasks.begin(), groupMasks.end(), [&](uint64_t g) { return (mask & g) != 0; });
+  }
+};
+
+// `text` composed and folded in place.
+std::u16string& ComposeAndFold(std::u16string& text) {
+  ComposeHangul(text);
+  FoldText(text);
+  return text;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Byte order with "A"-"Z" folded, without copying.
+int CompareFolded(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(AsciiLower(a[i])), y = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The bytes after the last "." of a name; nothing when it has no ".".
+std::optional<std::string_view> ExtensionOf(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+int Compare(uint64_t a, uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+struct Accepted {
+  uint32_t slot;
+  bool nameMatch;
+};
+
+}  // namespace
+
+SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request) {
+  SearchResult result;
+  if (request.kind != DocKind::None || request.maxResults == 0) return result;
+
+  Words words;
+  ParsedQuery query = ParseQuery(queryLine);
+  if (query.groups.empty()) return result;
+  for (const auto& group : query.groups) {
+    uint64_t mask = 0;
+    for (const auto& s : group) mask |= words.Add(s);
+    if (mask == 0) return result;
+    words.groupMasks.push_back(mask);
+  }
+  for (const auto& s : query.excluded) words.excludedMask |= words.Add(s);
+
+  std::vector<std::string> extensions;
+  for (const auto& e : request.extensions) {
+    std::string utf8;
+    if (Utf16ToUtf8Strict(e, utf8)) extensions.push_back(std::move(utf8));
+  }
+  if (!request.extensions.empty() && extensions.empty()) return result;
+
+  NameIndex::Reader reader(index);
+  const auto& folders = reader.folders();
+  const auto& names = reader.names();
+
+  std::vector<uint8_t> inScope;
+  if (!request.folder.empty()) {
+    auto scope = reader.ResolveFolder(request.folder);
+    if (!scope || folders[*scope].subtree == 0) return result;
+    reader.MarkSubtree(*scope, inScope);
+  }
+
+  std::u16string scratch;  // reused for every name, so the walk does not allocate
+  // Words found in each folder's own name, tested once per folder.
+  std::vector<uint64_t> folderMatch(folders.size(), 0);
+  for (uint32_t f = 0; f < folders.size(); ++f) {
+    if (folders[f].parent == NameIndex::kNone || folders[f].subtree <= 0) continue;
+    uint64_t candidates = words.Candidates(folders[f].signature);
+    if (candidates == 0) continue;
+    scratch.assign(reader.FolderName(f));
+    folderMatch[f] = words.Found(candidates, ComposeAndFold(scratch));
+  }
+
+  const uint64_t from = request.modifiedFrom, to = request.modifiedTo;
+  std::vector<Accepted> accepted;
+  for (uint32_t slot = 0; slot < names.size(); ++slot) {
+    const auto& entry = names[slot];
+    if (entry.folder == NameIndex::kNone) continue;
+    if (entry.lastWrite < from || entry.lastWrite >= to) continue;
+    if (!inScope.empty() && !inScope[entry.folder]) continue;
+    uint64_t inFolder = folderMatch[entry.folder];
+    uint64_t candidates = words.Candidates(entry.signature);
+    if (!words.EveryGroup(inFolder | candidates)) continue;
+    std::string_view bytes = reader.NameBytes(entry);
+    if (!extensions.empty()) {
+      auto ext = ExtensionOf(bytes);
+      if (!ext || std::none_of(extensions.begin(), extensions.end(),
+                               [&](const std::string& e) { return CompareFolded(*ext, e) == 0; })) {
+        continue;
+      }
+    }
+    scratch.clear();
+    AppendUtf16(bytes, scratch);
+    if (scratch.size() > 256) scratch.resize(256);
+    uint64_t inName = words.Found(candidates, ComposeAndFold(scratch));
+    uint64_t found = inFolder | inName;
+    if (found & words.excludedMask) continue;
+    if (!words.EveryGroup(found)) continue;
+    accepted.push_back({slot, words.EveryGroup(inName)});
+  }
+
+  result.candidates = accepted.size();
+  result.complete = request.maxResults >= result.candidates;
+  size_t k = size_t(std::min<uint64_t>(result.candidates, request.maxResults));
+
+  // Each folder's path is built once, on first need.
+  std::vector<std::u16string> folderPaths(folders.size());
+  std::vector<uint8_t> havePath(folders.size(), 0);
+  auto folderPath = [&](uint32_t f) -> const std::u16string& {
+    if (!havePath[f]) {
+      folderPaths[f] = reader.FolderPath(f);
+      havePath[f] = 1;
+    }
+    return folderPaths[f];
+  };
+  auto nameOf = [&](uint32_t slot) { return reader.NameBytes(names[slot]); };
+  const bool asc = request.ascending;
+  // Ties under a column key: name ascending, then the lower slot, whatever the direction.
+  auto tieBreak = [&](const Accepted& a, const Accepted& b) {
+    int c = CompareFolded(nameOf(a.slot), nameOf(b.slot));
+    return c != 0 ? c < 0 : a.slot < b.slot;
+  };
+  auto byKey = [&](auto key) {
+    return [&, key](const Accepted& a, const Accepted& b) {
+      int c = key(a.slot, b.slot);
+      if (c != 0) return asc ? c < 0 : c > 0;
+      return tieBreak(a, b);
+    };
+  };
+  auto first = accepted.begin(), middle = accepted.begin() + ptrdiff_t(k), last = accepted.end();
+  switch (request.sortKey) {
+    case SortKey::BestMatch:
+      std::partial_sort(first, middle, last, [&](const Accepted& a, const Accepted& b) {
+        if (a.nameMatch != b.nameMatch) return a.nameMatch;
+        uint64_t ta = names[a.slot].lastWrite, tb = names[b.slot].lastWrite;
+        return ta != tb ? ta > tb : a.slot < b.slot;
+      });
+      break;
+    case SortKey::Name:
+      std::partial_sort(first, middle, last, [&](const Accepted& a, const Accepted& b) {
+        int c = CompareFolded(nameOf(a.slot), nameOf(b.slot));
+        if (c != 0) return asc ? c < 0 : c > 0;
+        return asc ? a.slot < b.slot : a.slot > b.slot;
+      });
+      break;
+    case SortKey::Folder:
+      std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
+        return Platform::CompareOrdinalIgnoreCase(folderPath(names[x].folder), folderPath(names[y].folder));
+      }));
+      break;
+    case SortKey::Modified:
+      std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
+        return Compare(names[x].lastWrite, names[y].lastWrite);
+      }));
+      break;
+    case SortKey::Size:
+      std::partial_sort(first, middle, last,
+                        byKey([&](uint32_t x, uint32_t y) { return Compare(names[x].size(), names[y].size()); }));
+      break;
+    case SortKey::Type:
+      std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
+        return CompareFolded(ExtensionOf(nameOf(x)).value_or(""), ExtensionOf(nameOf(y)).value_or(""));
+      }));
+      break;
+  }
+
+  result.hits.reserve(k);
+  char16_t sep = Platform::PathSeparator(reader.style());
+  for (size_t i = 0; i < k; ++i) {
+    const auto& entry = names[accepted[i].slot];
+    Hit hit;
+    hit.path = folderPath(entry.folder);
+    hit.path.push_back(sep);
+    hit.path += Utf8ToUtf16(reader.NameBytes(entry));
+    hit.size = entry.size();
+    hit.lastWrite = entry.lastWrite;
+    hit.kind = DocKind::None;
+    hit.outcome = ExtractOutcome::NotReadable;
+    result.hits.push_back(std::move(hit));
+  }
+  return result;
+}
+
+}  // namespace Corvan::Search
