@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <functional>
 
 #include "index/index_test_support.h"
 #include "index/manifest.h"
@@ -388,23 +388,65 @@ TEST_F(IndexStoreTest, CompactionNeedsRoomForTheCopy) {
   EXPECT_EQ(store_.DeadCount(), 0u);
 }
 
-TEST_F(IndexStoreTest, ACancelledCompactionLeavesTheIndexAsItWas) {
-  for (uint32_t i = 0; i < 3000; ++i) Add(u"/a/" + Word16(i), Word16(i));
-  store_.RemovePath(u"/a/" + Word16(0));
-  store_.Flush();
-  const Manifest before = ReadManifest(env_);
-  std::atomic<bool> done{false};
-  std::thread canceller([&] {
-    while (!done) store_.RequestCancel();
-  });
-  const bool compacted = store_.Compact();
-  done = true;
-  canceller.join();
-  EXPECT_FALSE(compacted);
-  EXPECT_EQ(ReadManifest(env_), before);
-  EXPECT_EQ(store_.DeadCount(), 1u);
-  EXPECT_FALSE(env_.Exists(u"/index.new"));
-  EXPECT_EQ(FindPaths(store_, Word(2999)).size(), 1u);
+// Forwards to a MemEnv and calls `onOpen` for every file opened, so a test can act at
+// a known point inside a long operation.
+class WatchingEnv final : public Platform::Env {
+ public:
+  explicit WatchingEnv(MemEnv& inner) : inner_(inner) {}
+  std::function<void(std::u16string_view)> onOpen;
+
+  IoStatus OpenFile(std::u16string_view path, const Platform::OpenOptions& options,
+                    std::unique_ptr<Platform::File>* file) override {
+    if (onOpen) onOpen(path);
+    return inner_.OpenFile(path, options, file);
+  }
+  IoStatus MapFile(std::u16string_view path, std::unique_ptr<Platform::MappedFile>* view) override {
+    return inner_.MapFile(path, view);
+  }
+  IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
+    return inner_.Move(from, to, replace);
+  }
+  IoStatus RemoveFile(std::u16string_view path) override { return inner_.RemoveFile(path); }
+  IoStatus CreateFolder(std::u16string_view path) override { return inner_.CreateFolder(path); }
+  IoStatus RemoveFolder(std::u16string_view path) override { return inner_.RemoveFolder(path); }
+  IoStatus ListFolder(std::u16string_view path,
+                      const std::function<bool(const Platform::DirEntry&)>& entry) override {
+    return inner_.ListFolder(path, entry);
+  }
+  IoStatus GetFileInfo(std::u16string_view path, Platform::FileInfo* info) override {
+    return inner_.GetFileInfo(path, info);
+  }
+  IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return inner_.FreeSpace(path, bytes); }
+  uint64_t MonotonicMs() override { return inner_.MonotonicMs(); }
+  uint64_t NowFileTime() override { return inner_.NowFileTime(); }
+  std::optional<std::u16string> GetEnv(std::u16string_view name) override { return inner_.GetEnv(name); }
+  bool SetBackgroundMode(bool background) override { return inner_.SetBackgroundMode(background); }
+
+ private:
+  MemEnv& inner_;
+};
+
+TEST(IndexStoreCompaction, ACancelledCompactionLeavesTheIndexAsItWas) {
+  MemEnv mem(PathStyle::Posix);
+  WatchingEnv env(mem);
+  IndexStore store(&env, PathStyle::Posix);
+  ASSERT_TRUE(store.Open(kFolder));
+  for (uint32_t i = 0; i < 50; ++i) store.AddDocument(Record(u"/a/" + Word16(i)), Word16(i));
+  store.RemovePath(u"/a/" + Word16(0));
+  store.Flush();
+  const Manifest before = ReadManifest(mem);
+  // The indexer stops while the rebuilt copy is being filled.
+  env.onOpen = [&](std::u16string_view path) {
+    if (path.starts_with(u"/index.new/")) store.RequestCancel();
+  };
+  EXPECT_FALSE(store.Compact());
+  env.onOpen = nullptr;
+  EXPECT_EQ(ReadManifest(mem), before);
+  EXPECT_EQ(store.DeadCount(), 1u);
+  EXPECT_FALSE(mem.Exists(u"/index.new"));
+  EXPECT_EQ(FindPaths(store, Word(49)).size(), 1u);
+  EXPECT_TRUE(store.Compact());
+  EXPECT_EQ(store.DeadCount(), 0u);
 }
 
 TEST(IndexStoreFolder, AFolderMovedAsideByAnInterruptedSwapIsRestored) {
