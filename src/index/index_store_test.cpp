@@ -7,6 +7,7 @@
 #include "index/index_test_support.h"
 #include "index/manifest.h"
 #include "platform/mem_env.h"
+#include "testing/temp_folder.h"
 
 namespace Corvan::Search {
 namespace {
@@ -476,6 +477,46 @@ TEST(IndexStoreFolder, AClosedStoreDoesNothing) {
   env.PutFile(u"/file", "");
   EXPECT_FALSE(store.Open(u"/file"));  // not a folder
   EXPECT_FALSE(store.Open(u"/missing/index"));
+}
+
+}  // namespace
+}  // namespace Corvan::Search
+
+namespace Corvan::Search {
+namespace {
+
+// The same life on the real file system: mapped segments, folder moves and
+// deletions as the host does them.
+TEST(IndexStoreOnDisk, FlushesMergesCompactsAndReopens) {
+  using namespace Testing;
+  Corvan::Testing::TempFolder temp;
+  const std::u16string folder = temp.Join(u"index");
+  const std::u16string docs = temp.Join(u"docs");
+  auto path = [&](uint32_t n) { return Platform::JoinPath(docs, Word16(n) + u".txt", Platform::kHostPathStyle); };
+  std::vector<std::string> probes = {"alpha"};
+  for (uint32_t n = 0; n < 20; ++n) probes.push_back(Word(n));
+  Snapshot before;
+  {
+    IndexStore store;
+    ASSERT_TRUE(store.Open(folder));
+    for (uint32_t n = 0; n < 20; ++n) {
+      ASSERT_NE(store.AddDocument(Record(path(n)), u"alpha " + Word16(n)), kNoDocument);
+      if (n % 2 == 1) store.Flush();
+      if (n % 5 == 4) store.RemovePath(path(n - 2));
+    }
+    EXPECT_LT(IndexStore::View(store).Segments().size(), 8u);
+    before = TakeSnapshot(store, probes);
+    EXPECT_EQ(before.documents.size(), 16u);
+    ASSERT_TRUE(store.Compact());
+    EXPECT_EQ(TakeSnapshot(store, probes), before);
+    EXPECT_EQ(store.DeadCount(), 0u);
+  }
+  Platform::FileInfo info;
+  EXPECT_EQ(Platform::Env::Default()->GetFileInfo(folder + u".old", &info), IoStatus::NotFound);
+  EXPECT_EQ(Platform::Env::Default()->GetFileInfo(folder + u".new", &info), IoStatus::NotFound);
+  IndexStore reopened;
+  ASSERT_TRUE(reopened.Open(folder));
+  EXPECT_EQ(TakeSnapshot(reopened, probes), before);
 }
 
 }  // namespace
