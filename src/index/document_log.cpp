@@ -68,6 +68,10 @@ bool ReplayLog(Bytes log, DocumentTable& table) {
 
 using Platform::IoStatus;
 
+namespace {
+constexpr size_t kLogBatchBytes = 64 * 1024;
+}  // namespace
+
 bool DocumentLogFile::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
                            std::string* committed) {
   Close();
@@ -97,13 +101,9 @@ bool DocumentLogFile::WriteUnwritten() {
 
 void DocumentLogFile::Append(const std::vector<uint8_t>& record) {
   if (!file_) return;
-  if (unwritten_.empty() && file_->Write(length_, record.data(), record.size()) == IoStatus::Ok) {
-    length_ += record.size();
-    return;
-  }
   unwritten_.insert(unwritten_.end(), record.begin(), record.end());
   length_ += record.size();
-  WriteUnwritten();
+  if (unwritten_.size() >= kLogBatchBytes) WriteUnwritten();
 }
 
 bool DocumentLogFile::Sync() {

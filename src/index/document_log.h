@@ -31,9 +31,11 @@ void AppendDeleteRecord(std::vector<uint8_t>& out, uint32_t id);
 bool ReplayLog(Bytes log, DocumentTable& table);
 
 // The open docs.log of a store. Records are appended at the log's length, which
-// advances with every record. A write that fails keeps its bytes here and is retried
-// with the next record and before every sync, so a lost write never leaves a hole in
-// the log that a manifest could commit. Writer thread only.
+// advances with every record; they are gathered in memory and written in batches
+// of about 64 KiB and before every sync (nothing beyond the committed length counts
+// until a manifest names it). A write that fails keeps its bytes and is retried with
+// the next batch and before every sync, so a lost write never leaves a hole in the
+// log that a manifest could commit. Writer thread only.
 class DocumentLogFile {
  public:
   // Opens the log cut back to `committedLength` and reads those bytes into `committed`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <random>
 #include <thread>
 
@@ -57,7 +58,10 @@ TEST(IndexConcurrency, ReadersSeeWholeStatesWhileTheWriterWorks) {
   std::atomic<uint32_t> published{0};
   std::atomic<bool> done{false};
 
+  constexpr int kReaders = 3;
+  std::latch readersRunning(kReaders + 1);
   std::thread writer([&] {
+    readersRunning.arrive_and_wait();
     std::mt19937 rng(1);
     for (uint32_t n = 0; n < kDocuments; ++n) {
       store.AddDocument(Record(PathOf(n)), u"alpha " + Word16(n));
@@ -78,9 +82,10 @@ TEST(IndexConcurrency, ReadersSeeWholeStatesWhileTheWriterWorks) {
 
   std::vector<std::thread> readers;
   std::atomic<uint64_t> views{0};
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < kReaders; ++r) {
     readers.emplace_back([&, r] {
       std::mt19937 rng(100 + r);
+      readersRunning.arrive_and_wait();
       while (!done) {
         const uint32_t seen = published.load();
         if (seen == 0) continue;

@@ -19,6 +19,30 @@ std::u16string Composed(std::u16string_view text) {
   return out;
 }
 
+// Appends a term as UTF-8. Terms hold no surrogates, so every unit is one scalar
+// value; the general converter takes any term that does.
+void AppendTermUtf8(std::u16string_view term, std::string& out) {
+  size_t at = out.size();
+  out.resize(at + 3 * term.size());
+  for (char16_t u : term) {
+    if (u < 0x80) {
+      out[at++] = char(u);
+    } else if (u < 0x800) {
+      out[at++] = char(0xC0 | (u >> 6));
+      out[at++] = char(0x80 | (u & 0x3F));
+    } else if (!IsSurrogate(u)) {
+      out[at++] = char(0xE0 | (u >> 12));
+      out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+      out[at++] = char(0x80 | (u & 0x3F));
+    } else {
+      out.resize(out.size() - 3 * term.size());
+      AppendUtf8(term, out);
+      return;
+    }
+  }
+  out.resize(at);
+}
+
 }  // namespace
 
 // The terms of the text, the file name and the name of the folder holding the file,
@@ -31,7 +55,7 @@ void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_v
   termBytes_.clear();
   termEnds_.clear();
   terms_.ForEach([&](std::u16string_view term) {
-    AppendUtf8(term, termBytes_);
+    AppendTermUtf8(term, termBytes_);
     termEnds_.push_back(uint32_t(termBytes_.size()));
   });
 }
@@ -67,11 +91,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
     }
     id = table_.Append(entry, record.path);
     AppendAddRecord(record_, id, table_.Entry(id), table_.PathOf(id));
-    uint32_t start = 0;
-    for (uint32_t end : termEnds_) {
-      pending_.Add(std::string_view(termBytes_).substr(start, end - start), id);
-      start = end;
-    }
+    pending_.AddTerms(id, termBytes_, termEnds_);
   }
   log_.Append(record_);
   if (FlushDue()) Flush();

@@ -113,11 +113,9 @@ bool IndexStore::WritePending() {
   std::shared_ptr<Segment> segment;
   {
     SegmentWriter writer(*env_, SegmentPath(number));
-    bool ok = writer.Create();
-    for (uint32_t e : pending_.SortedEntries()) {
-      if (!ok) break;
-      ok = writer.Add(pending_.Term(e), pending_.Ids(e));
-    }
+    const bool ok = writer.Create() && pending_.ForEachInTermOrder([&](std::string_view term, std::span<const uint32_t> ids) {
+      return writer.Add(term, ids);
+    });
     if (ok && writer.Finish()) segment = Segment::Open(*env_, SegmentPath(number));
   }
   bool committed = false;

@@ -334,7 +334,7 @@ TEST_F(IndexStoreTest, AFullDiskFailsAddsAndFlushesUntilThereIsRoomAgain) {
   EXPECT_FALSE(store_.LookupPath(u"/a/big.txt"));
   EXPECT_NE(Add(u"/a/2.txt", u"beta"), kNoDocument);
   std::vector<bool> stored;
-  for (uint32_t i = 0; i < 40; ++i) stored.push_back(Add(u"/b/" + Word16(i), Word16(i * 31)) != kNoDocument);
+  for (uint32_t i = 0; i < 40; ++i) stored.push_back(Add(u"/b/" + Word16(i), Word16(i + 1000)) != kNoDocument);
   ASSERT_FALSE(stored.back());  // the disk filled up on the way
   store_.Flush();
   EXPECT_TRUE(store_.SaveFailed());
@@ -344,7 +344,7 @@ TEST_F(IndexStoreTest, AFullDiskFailsAddsAndFlushesUntilThereIsRoomAgain) {
   Reopen();
   EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
   for (uint32_t i = 0; i < 40; ++i) {
-    EXPECT_EQ(FindPaths(store_, Word(i * 31)).size(), stored[i] ? 1u : 0u) << i;
+    EXPECT_EQ(FindPaths(store_, Word(i + 1000)).size(), stored[i] ? 1u : 0u) << i;
     EXPECT_EQ(store_.LookupPath(u"/b/" + Word16(i)).has_value(), stored[i]) << i;
   }
 }
