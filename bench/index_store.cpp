@@ -263,12 +263,9 @@ bool WriteEightSegments(const std::u16string& folder) {
     Search::SegmentWriter writer(env, Platform::JoinPath(folder, std::u16string(name.begin(), name.end()),
                                                          Platform::kHostPathStyle));
     if (!writer.Create()) return false;
-    std::vector<uint32_t> ids;
-    for (uint32_t e : pending.SortedEntries()) {
-      pending.CopyIds(e, ids);
-      writer.Add(pending.Term(e), ids);
-    }
-    if (!writer.Finish()) return false;
+    const bool written = pending.ForEachInTermOrder(
+        [&](std::string_view term, std::span<const uint32_t> ids) { return writer.Add(term, ids); });
+    if (!written || !writer.Finish()) return false;
   }
   auto join = [&](std::u16string_view name) { return Platform::JoinPath(folder, name, Platform::kHostPathStyle); };
   Search::Manifest manifest{kDocuments, 9, log.size(), 0, {1, 2, 3, 4, 5, 6, 7, 8}};

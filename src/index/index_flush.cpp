@@ -39,33 +39,37 @@ uint64_t FolderFileBytes(Platform::Env& env, const std::u16string& folder) {
   return total;
 }
 
+// One input of a merge: a segment and its current entry.
+struct MergeCursor {
+  const Segment* segment;
+  uint32_t entry = 0;
+  std::string_view term;
+  bool AtEnd() const { return entry == segment->TermCount(); }
+  void Advance() { term = ++entry < segment->TermCount() ? segment->Term(entry) : std::string_view(); }
+};
+
 // Streams the terms of `inputs` (oldest first) in term order into `writer`, each
 // with the ascending concatenation of its ids that are neither deleted nor beyond
 // the table. Damaged inputs cannot make the output unsorted: out-of-order terms and
 // ids are dropped.
 bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const DocumentTable& table,
                 SegmentWriter& writer) {
-  std::vector<uint32_t> cursor(inputs.size(), 0);
+  std::vector<MergeCursor> cursors;
+  for (const auto& in : inputs) cursors.push_back({in.get(), 0, in->TermCount() ? in->Term(0) : std::string_view()});
   std::vector<uint32_t> merged, decoded;
   std::string last;
   bool wrote = false;
   for (;;) {
-    std::string_view smallest;
-    bool found = false;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      if (cursor[i] == inputs[i]->TermCount()) continue;
-      std::string_view term = inputs[i]->Term(cursor[i]);
-      if (!found || CompareTerms(term, smallest) < 0) {
-        smallest = term;
-        found = true;
-      }
+    const MergeCursor* smallest = nullptr;
+    for (const MergeCursor& c : cursors) {
+      if (!c.AtEnd() && (!smallest || CompareTerms(c.term, smallest->term) < 0)) smallest = &c;
     }
-    if (!found) return true;
+    if (!smallest) return true;
+    const std::string_view term = smallest->term;  // points into a mapped segment
     merged.clear();
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      const Segment& in = *inputs[i];
-      for (; cursor[i] < in.TermCount() && in.Term(cursor[i]) == smallest; ++cursor[i]) {
-        DecodePostings(in.Postings(cursor[i]), decoded);
+    for (MergeCursor& c : cursors) {
+      for (; !c.AtEnd() && c.term == term; c.Advance()) {
+        DecodePostings(c.segment->Postings(c.entry), decoded);
         for (uint32_t id : decoded) {
           if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
             merged.push_back(id);
@@ -73,9 +77,9 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
         }
       }
     }
-    if (merged.empty() || (wrote && CompareTerms(smallest, last) <= 0)) continue;
-    if (!writer.Add(smallest, merged)) return false;
-    last.assign(smallest);
+    if (merged.empty() || (wrote && CompareTerms(term, last) <= 0)) continue;
+    if (!writer.Add(term, merged)) return false;
+    last.assign(term);
     wrote = true;
   }
 }
