@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "index/postings.h"
 #include "index/segment_writer.h"
 #include "platform/mem_env.h"
@@ -122,6 +124,28 @@ TEST(SegmentWriter, WritesPostingsBeyondItsBufferInPieces) {
     ASSERT_GT(DecodePostings(segment->Postings(i), ids), 0u);
     ASSERT_EQ(ids, terms[i].ids);
   }
+}
+
+TEST(SegmentWriter, ManyTermsSpillTheirTableAndStringsAndStillGiveTheLayout) {
+  std::vector<TermIds> terms;
+  for (uint32_t i = 0; i < 200000; ++i) {  // a table of 4.8 MB
+    char term[16];
+    std::snprintf(term, sizeof term, "t%07u", i);
+    terms.push_back({term, {i, i + 7}});
+  }
+  MemEnv env;
+  {
+    SegmentWriter writer(env, u"/seg-4.dat");
+    ASSERT_TRUE(writer.Create());
+    for (const auto& t : terms) ASSERT_TRUE(writer.Add(t.term, t.ids));
+    EXPECT_TRUE(env.Exists(u"/seg-4.dat.table.tmp"));
+    ASSERT_TRUE(writer.Finish());
+  }
+  std::string written;
+  ASSERT_TRUE(env.GetFileContents(u"/seg-4.dat", &written));
+  EXPECT_TRUE(written == HandSegment(terms).Bytes());
+  EXPECT_FALSE(env.Exists(u"/seg-4.dat.table.tmp"));
+  EXPECT_FALSE(env.Exists(u"/seg-4.dat.strings.tmp"));
 }
 
 TEST(SegmentWriter, AFailedWriteFailsTheFinish) {

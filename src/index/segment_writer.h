@@ -2,8 +2,11 @@
 //
 // The file is written under its final name with ".tmp" appended and moved into place
 // by Finish, so a segment file is complete whenever it exists under its final name.
-// Encoded postings are held up to 4 MiB before they are written; the strings and the
-// term table are held until Finish. On failure the caller removes both names.
+// Memory stays flat however many terms a segment gets: encoded postings are written
+// in pieces of 4 MiB, and the strings and the term table, which follow the postings
+// in the file, are spilled in pieces of 4 MiB to two scratch files beside it
+// (".strings.tmp", ".table.tmp") and copied into place by Finish. The scratch files
+// go with the writer; on failure the caller removes the final and ".tmp" names.
 // Lives for one flush or merge on the writer thread.
 #pragma once
 
@@ -37,6 +40,24 @@ class SegmentWriter {
   const std::u16string& finalPath() const { return finalPath_; }
   std::u16string TempPath() const { return finalPath_ + u".tmp"; }
 
+  // Bytes held up to 4 MiB, then written to a scratch file.
+  class Spill {
+   public:
+    Spill(Platform::Env& env, std::u16string path) : env_(env), path_(std::move(path)) {}
+    ~Spill();
+    bool Append(const void* data, size_t n);
+    uint64_t size() const { return spilled_ + buffer_.size(); }
+    // Writes everything held at `offset` of `target`.
+    bool CopyTo(Platform::File& target, uint64_t offset);
+
+   private:
+    Platform::Env& env_;
+    std::u16string path_;
+    std::unique_ptr<Platform::File> file_;
+    std::vector<uint8_t> buffer_;
+    uint64_t spilled_ = 0;
+  };
+
  private:
   bool WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes);
   bool Fail();
@@ -47,8 +68,8 @@ class SegmentWriter {
   uint64_t dataOffset_ = 32;
   uint32_t termCount_ = 0;
   std::vector<uint8_t> pending_;
-  std::vector<uint8_t> strings_;
-  std::vector<uint8_t> table_;
+  Spill strings_;
+  Spill table_;
   bool failed_ = false;
 };
 
