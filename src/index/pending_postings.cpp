@@ -65,7 +65,7 @@ void PendingPostings::AddTerms(uint32_t id, std::string_view bytes, std::span<co
     if (i + kSlotAhead < n) __builtin_prefetch(&slots_[hashes_[i + kSlotAhead] & mask]);
     if (i + kChunkAhead < n) {
       const Slot& s = slots_[hashes_[i + kChunkAhead] & mask];
-      if (s.count != 0 && s.tag == Tag(hashes_[i + kChunkAhead])) {
+      if (s.count > 1 && s.tag == Tag(hashes_[i + kChunkAhead])) {
         __builtin_prefetch(&chunks_[s.lastChunk + 1 + (s.count - 1) % kChunkIds]);
       }
     }
