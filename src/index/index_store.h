@@ -53,7 +53,7 @@ class IndexStore {
   bool Open(std::u16string_view folder);
   // Flushes and closes; the store can be opened again.
   void Close();
-  // Discards the index's contents and deletes its files.
+  // Discards the index's contents and deletes its files; the store is closed after.
   void Reset();
   bool IsOpen() const { return log_.IsOpen(); }
   const std::u16string& folder() const { return folder_; }
@@ -71,7 +71,7 @@ class IndexStore {
   // --- reading (any thread)
   std::optional<Hit> LookupPath(std::u16string_view path) const;
   // Calls `f` for every live document in ascending id order, holding the lock
-  // shared; `f` must not change the store.
+  // shared; `f` must not call back into the store (a View serves such readers).
   void ForEachDocument(const std::function<void(const Hit&)>& f) const;
   // The stored text of any version (deleted ones too); empty when there is none or
   // it cannot be read.

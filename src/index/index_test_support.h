@@ -49,9 +49,11 @@ struct Snapshot {
 
 inline Snapshot TakeSnapshot(const IndexStore& store, const std::vector<std::string>& probes) {
   Snapshot s;
-  store.ForEachDocument([&](const Hit& h) {
+  std::vector<Hit> hits;
+  store.ForEachDocument([&](const Hit& h) { hits.push_back(h); });
+  for (const Hit& h : hits) {
     s.documents[h.path] = {h.size, h.lastWrite, h.kind, h.outcome, h.textLength, store.GetText(h.id)};
-  });
+  }
   for (const auto& probe : probes) s.found[probe] = FindPaths(store, probe);
   return s;
 }
