@@ -19,7 +19,6 @@ namespace Corvan::Search {
 constexpr uint8_t kLogAddRecord = 1;
 constexpr uint8_t kLogDeleteRecord = 2;
 constexpr size_t kLogAddRecordFixedBytes = 41;  // followed by the path, UTF-16LE
-constexpr size_t kLogDeleteRecordBytes = 5;
 
 // `path` is the stored (cut) path of the entry.
 void AppendAddRecord(std::vector<uint8_t>& out, uint32_t id, const DocEntry& entry, std::u16string_view path);

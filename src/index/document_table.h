@@ -26,7 +26,6 @@ class DocumentTable {
  public:
   explicit DocumentTable(Platform::PathStyle style) : style_(style) {}
 
-  Platform::PathStyle style() const { return style_; }
   uint32_t size() const { return uint32_t(entries_.size()); }
   const DocEntry& Entry(uint32_t id) const { return entries_[id]; }
   std::u16string_view PathOf(uint32_t id) const {

@@ -37,9 +37,7 @@ class SegmentWriter {
   // Writes the rest, syncs, closes and moves the file to its final name.
   bool Finish();
 
-  const std::u16string& finalPath() const { return finalPath_; }
-  std::u16string TempPath() const { return finalPath_ + u".tmp"; }
-
+ private:
   // Bytes held up to 4 MiB, then written to a scratch file.
   class Spill {
    public:
@@ -58,7 +56,7 @@ class SegmentWriter {
     uint64_t spilled_ = 0;
   };
 
- private:
+  std::u16string TempPath() const { return finalPath_ + u".tmp"; }
   bool WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes);
   bool Fail();
 
