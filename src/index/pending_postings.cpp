@@ -147,6 +147,7 @@ std::vector<uint32_t> PendingPostings::SortedSlots() const {
 
 void PendingPostings::Lookup(std::string_view token, bool prefix, std::span<uint64_t> words,
                              size_t bitCount) const {
+  if (termCount_ == 0) return;  // the table keeps its size after a flush; don't walk it empty
   const uint64_t bits = std::min<uint64_t>(bitCount, uint64_t(words.size()) * 64);
   for (const Slot& s : slots_) {
     if (s.count == 0) continue;
