@@ -1,0 +1,48 @@
+// Fuzz target: an index folder with arbitrary contents. The input is cut at the
+// four-byte marker "||||" into manifest.dat, docs.log, text.dat and seg-1.dat. Open
+// must always succeed (a damaged index is replaced), and the opened store must
+// serve lookups, texts, adds, a flush and a reopen.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/bitmap.h"
+#include "index/index_store.h"
+#include "platform/mem_env.h"
+
+using namespace Corvan;
+using namespace Corvan::Search;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  Platform::MemEnv env(Platform::PathStyle::Posix);
+  env.CreateFolder(u"/index");
+  for (const char16_t* name : {u"/index/manifest.dat", u"/index/docs.log", u"/index/text.dat", u"/index/seg-1.dat"}) {
+    const size_t cut = rest.find("||||");
+    env.PutFile(name, rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 4);
+  }
+  IndexStore store(&env, Platform::PathStyle::Posix);
+  if (!store.Open(u"/index")) abort();
+  {
+    IndexStore::View view(store);
+    const uint32_t count = std::min<uint32_t>(view.DocumentCount(), 200);
+    for (uint32_t id = 0; id < count; ++id) {
+      view.Text(id);
+      view.MakeHit(id);
+    }
+    Bitmap found(view.DocumentCount());
+    view.LookupTerm("a", true, found.words(), found.bitCount());
+  }
+  store.ForEachDocument([](const Hit&) {});
+  if (store.AddDocument({u"/x/new.txt", 1, 2, DocKind::Text, ExtractOutcome::Read}, u"fresh words") == kNoDocument) {
+    abort();
+  }
+  store.Flush();
+  store.Close();
+  if (!store.Open(u"/index") || !store.LookupPath(u"/x/new.txt")) abort();
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "index/segment_writer.h"
+
+#include <algorithm>
+
+#include "base/bytes.h"
+#include "index/postings.h"
+#include "index/segment.h"
+
+namespace Corvan::Search {
+
+using Platform::IoStatus;
+
+SegmentWriter::Spill::~Spill() {
+  if (file_) {
+    file_.reset();
+    env_.RemoveFile(path_);
+  }
+}
+
+bool SegmentWriter::Spill::Append(const void* data, size_t n) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  buffer_.insert(buffer_.end(), bytes, bytes + n);
+  if (buffer_.size() < kSegmentWriteBytes) return true;
+  if (!file_) {
+    Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,
+                                  Platform::Share::None, true};
+    if (env_.OpenFile(path_, options, &file_) != IoStatus::Ok) return false;
+  }
+  if (file_->Write(spilled_, buffer_.data(), buffer_.size()) != IoStatus::Ok) return false;
+  spilled_ += buffer_.size();
+  buffer_.clear();
+  return true;
+}
+
+bool SegmentWriter::Spill::CopyTo(Platform::File& target, uint64_t offset) {
+  std::vector<uint8_t> piece;
+  for (uint64_t done = 0; done < spilled_;) {
+    piece.resize(size_t(std::min<uint64_t>(kSegmentWriteBytes, spilled_ - done)));
+    size_t got = 0;
+    if (file_->Read(done, piece.data(), piece.size(), &got) != IoStatus::Ok || got != piece.size()) return false;
+    if (target.Write(offset + done, piece.data(), piece.size()) != IoStatus::Ok) return false;
+    done += piece.size();
+  }
+  return buffer_.empty() || target.Write(offset + spilled_, buffer_.data(), buffer_.size()) == IoStatus::Ok;
+}
+
+SegmentWriter::SegmentWriter(Platform::Env& env, std::u16string finalPath)
+    : env_(env),
+      finalPath_(std::move(finalPath)),
+      strings_(env, finalPath_ + u".strings.tmp"),
+      table_(env, finalPath_ + u".table.tmp") {}
+
+SegmentWriter::~SegmentWriter() = default;
+
+bool SegmentWriter::Create() {
+  Platform::OpenOptions options{Platform::Access::Write, Platform::Disposition::CreateAlways, Platform::Share::None,
+                                true};
+  if (env_.OpenFile(TempPath(), options, &file_) != IoStatus::Ok) return Fail();
+  pending_.reserve(kSegmentWriteBytes + 4096);
+  return true;
+}
+
+bool SegmentWriter::Fail() {
+  failed_ = true;
+  file_.reset();
+  return false;
+}
+
+bool SegmentWriter::WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return true;
+  return file_->Write(offset, bytes.data(), bytes.size()) == IoStatus::Ok || Fail();
+}
+
+bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
+  if (failed_ || !file_) return false;
+  const size_t before = pending_.size();
+  EncodePostings(ids, pending_);
+  const uint32_t encoded = uint32_t(pending_.size() - before);
+  uint8_t entry[kSegmentEntryBytes];
+  StoreU64(entry, dataOffset_);
+  StoreU32(entry + 8, encoded);
+  StoreU32(entry + 12, uint32_t(strings_.size()));
+  StoreU32(entry + 16, uint32_t(term.size()));
+  StoreU32(entry + 20, uint32_t(ids.size()));
+  if (!table_.Append(entry, sizeof entry) || !strings_.Append(term.data(), term.size())) return Fail();
+  dataOffset_ += encoded;
+  ++termCount_;
+  if (pending_.size() >= kSegmentWriteBytes) {
+    if (!WriteAt(dataOffset_ - pending_.size(), pending_)) return false;
+    pending_.clear();
+  }
+  return true;
+}
+
+bool SegmentWriter::Finish() {
+  if (failed_ || !file_) return false;
+  if (!WriteAt(dataOffset_ - pending_.size(), pending_)) return false;
+  const uint64_t tableOffset = dataOffset_ + strings_.size();
+  if (!strings_.CopyTo(*file_, dataOffset_) || !table_.CopyTo(*file_, tableOffset)) return Fail();
+  std::vector<uint8_t> header(kSegmentMagic, kSegmentMagic + 4);
+  PutU32(header, kSegmentVersion);
+  PutU32(header, termCount_);
+  PutU32(header, 0);
+  PutU64(header, tableOffset);
+  PutU64(header, dataOffset_);
+  if (!WriteAt(0, header)) return false;
+  if (file_->Sync() != IoStatus::Ok) return Fail();
+  file_.reset();
+  if (env_.Move(TempPath(), finalPath_, true) != IoStatus::Ok) return Fail();
+  return true;
+}
+
+}  // namespace Corvan::Search
