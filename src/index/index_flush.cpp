@@ -1,0 +1,257 @@
+// Flush, merge and compaction: the writer thread's work on segments and folders.
+#include "index/index_store.h"
+#include "index/merge_policy.h"
+#include "index/postings.h"
+#include "index/segment_writer.h"
+
+namespace Corvan::Search {
+
+using Platform::IoStatus;
+
+namespace {
+
+void RemoveTree(Platform::Env& env, const std::u16string& path, Platform::PathStyle style) {
+  std::vector<Platform::DirEntry> entries;
+  if (env.ListFolder(path, [&](const Platform::DirEntry& e) {
+        entries.push_back(e);
+        return true;
+      }) != IoStatus::Ok) {
+    env.RemoveFile(path);
+    return;
+  }
+  for (const auto& e : entries) {
+    const std::u16string child = Platform::JoinPath(path, e.name, style);
+    if (e.info.IsDirectory()) {
+      RemoveTree(env, child, style);
+    } else {
+      env.RemoveFile(child);
+    }
+  }
+  env.RemoveFolder(path);
+}
+
+uint64_t FolderFileBytes(Platform::Env& env, const std::u16string& folder) {
+  uint64_t total = 0;
+  env.ListFolder(folder, [&](const Platform::DirEntry& e) {
+    if (!e.info.IsDirectory()) total += e.info.size;
+    return true;
+  });
+  return total;
+}
+
+// Streams the terms of `inputs` (oldest first) in term order into `writer`, each
+// with the ascending concatenation of its ids that are neither deleted nor beyond
+// the table. Damaged inputs cannot make the output unsorted: out-of-order terms and
+// ids are dropped.
+bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const DocumentTable& table,
+                SegmentWriter& writer) {
+  std::vector<uint32_t> cursor(inputs.size(), 0);
+  std::vector<uint32_t> merged, decoded;
+  std::string last;
+  bool wrote = false;
+  for (;;) {
+    std::string_view smallest;
+    bool found = false;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (cursor[i] == inputs[i]->TermCount()) continue;
+      std::string_view term = inputs[i]->Term(cursor[i]);
+      if (!found || CompareTerms(term, smallest) < 0) {
+        smallest = term;
+        found = true;
+      }
+    }
+    if (!found) return true;
+    merged.clear();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const Segment& in = *inputs[i];
+      for (; cursor[i] < in.TermCount() && in.Term(cursor[i]) == smallest; ++cursor[i]) {
+        DecodePostings(in.Postings(cursor[i]), decoded);
+        for (uint32_t id : decoded) {
+          if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
+            merged.push_back(id);
+          }
+        }
+      }
+    }
+    if (merged.empty() || (wrote && CompareTerms(smallest, last) <= 0)) continue;
+    if (!writer.Add(smallest, merged)) return false;
+    last.assign(smallest);
+    wrote = true;
+  }
+}
+
+}  // namespace
+
+void IndexStore::Flush() {
+  if (!IsOpen()) return;
+  if (!WritePending()) return;
+  MergeIfNeeded();
+  bool committed;
+  {
+    std::unique_lock lock(lock_);
+    committed = CommitManifest();
+  }
+  if (committed) RemoveObsoleteSegments();
+}
+
+// With the lock held exclusively. A manifest that cannot be written leaves the
+// previous one in force and is reported through the save-failed flag.
+bool IndexStore::CommitManifest() {
+  if (WriteManifest()) return true;
+  saveFailed_ = true;
+  return false;
+}
+
+void IndexStore::RemoveObsoleteSegments() {
+  for (uint32_t number : obsoleteSegments_) env_->RemoveFile(SegmentPath(number));
+  obsoleteSegments_.clear();
+}
+
+bool IndexStore::WritePending() {
+  if (table_.size() == documentsInSegments_) return true;
+  const uint32_t number = nextSegment_;
+  std::shared_ptr<Segment> segment;
+  {
+    SegmentWriter writer(*env_, SegmentPath(number));
+    bool ok = writer.Create();
+    for (uint32_t e : pending_.SortedEntries()) {
+      if (!ok) break;
+      ok = writer.Add(pending_.Term(e), pending_.Ids(e));
+    }
+    if (ok && writer.Finish()) segment = Segment::Open(*env_, SegmentPath(number));
+  }
+  bool committed = false;
+  {
+    std::unique_lock lock(lock_);
+    nextSegment_ = number + 1;
+    if (segment) {
+      saveFailed_ = false;
+      segments_.push_back(segment);
+      segmentNumbers_.push_back(number);
+      pending_.Clear();
+      documentsInSegments_ = table_.size();
+      committed = CommitManifest();
+    }
+  }
+  if (!segment) {
+    saveFailed_ = true;
+    RemoveSegmentFiles(number);
+    return false;
+  }
+  if (committed) RemoveObsoleteSegments();
+  return true;
+}
+
+void IndexStore::MergeIfNeeded() {
+  if (segments_.size() < kMergeSegments) return;
+  std::vector<uint64_t> sizes;
+  for (uint32_t number : segmentNumbers_) {
+    Platform::FileInfo info;
+    sizes.push_back(env_->GetFileInfo(SegmentPath(number), &info) == IoStatus::Ok ? info.size : 0);
+  }
+  Merge(ChooseMergeStart(sizes));
+}
+
+bool IndexStore::Merge(size_t from) {
+  std::vector<std::shared_ptr<Segment>> inputs;
+  {
+    std::shared_lock lock(lock_);
+    inputs.assign(segments_.begin() + ptrdiff_t(from), segments_.end());
+  }
+  const uint32_t number = nextSegment_;
+  std::shared_ptr<Segment> merged;
+  {
+    SegmentWriter writer(*env_, SegmentPath(number));
+    if (writer.Create() && MergeTerms(inputs, table_, writer) && writer.Finish()) {
+      merged = Segment::Open(*env_, SegmentPath(number));
+    }
+  }
+  if (!merged) {
+    RemoveSegmentFiles(number);
+    return false;
+  }
+  bool committed;
+  {
+    std::unique_lock lock(lock_);
+    obsoleteSegments_.insert(obsoleteSegments_.end(), segmentNumbers_.begin() + ptrdiff_t(from),
+                             segmentNumbers_.end());
+    segments_.resize(from);
+    segmentNumbers_.resize(from);
+    segments_.push_back(merged);
+    segmentNumbers_.push_back(number);
+    nextSegment_ = number + 1;
+    committed = CommitManifest();
+  }
+  inputs.clear();
+  if (committed) RemoveObsoleteSegments();
+  return true;
+}
+
+bool IndexStore::Compact() {
+  if (!IsOpen()) return false;
+  Flush();
+  const std::u16string newFolder = folder_ + u".new";
+  const std::u16string oldFolder = folder_ + u".old";
+  RemoveTree(*env_, newFolder, style_);
+  RemoveTree(*env_, oldFolder, style_);
+  const uint64_t size = FolderFileBytes(*env_, folder_);
+  uint64_t free = 0;
+  if (env_->FreeSpace(folder_, &free) != IoStatus::Ok || free < size + size / 5) return false;
+  cancel_ = false;
+  {
+    IndexStore target(env_, style_);
+    bool ok = target.Open(newFolder) && CopyLiveDocuments(target);
+    if (ok) {
+      target.Flush();
+      ok = !target.SaveFailed();
+    }
+    target.Close();
+    if (!ok) {
+      RemoveTree(*env_, newFolder, style_);
+      return false;
+    }
+  }
+  return SwapInFolder(newFolder, oldFolder);
+}
+
+bool IndexStore::CopyLiveDocuments(IndexStore& target) {
+  std::vector<uint32_t> ids;
+  {
+    std::shared_lock lock(lock_);
+    for (uint32_t id = 0; id < table_.size(); ++id) {
+      if (!table_.IsDeleted(id)) ids.push_back(id);
+    }
+  }
+  DocRecord record;
+  std::u16string text;
+  for (uint32_t id : ids) {
+    {
+      std::shared_lock lock(lock_);
+      const DocEntry& e = table_.Entry(id);
+      record = {std::u16string(table_.PathOf(id)), e.size, e.lastWrite, e.kind, e.outcome};
+      text = text_.Read(e);
+    }
+    if (cancel_) return false;
+    if (target.AddDocument(record, text) == kNoDocument && target.SaveFailed()) return false;
+  }
+  return true;
+}
+
+// Moves the rebuilt index into place (the old one aside first, back again if the
+// second move fails) and reloads the folder, all with the lock held exclusively.
+bool IndexStore::SwapInFolder(const std::u16string& newFolder, const std::u16string& oldFolder) {
+  bool swapped = false;
+  {
+    std::unique_lock lock(lock_);
+    ReleaseAll();
+    if (env_->Move(folder_, oldFolder, false) == IoStatus::Ok) {
+      swapped = env_->Move(newFolder, folder_, false) == IoStatus::Ok;
+      if (!swapped) env_->Move(oldFolder, folder_, false);
+    }
+    OpenFolder();
+  }
+  RemoveTree(*env_, swapped ? oldFolder : newFolder, style_);
+  return swapped;
+}
+
+}  // namespace Corvan::Search

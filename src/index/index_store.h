@@ -1,0 +1,181 @@
+// IndexStore: the document index on disk, one folder holding manifest.dat, the
+// segments "seg-N.dat", docs.log and text.dat (doc/index-format.md).
+//
+// Threads: one writer thread makes every change (AddDocument, RemovePath,
+// RemoveFolder, Flush, Compact); Open, Close and Reset run while no other thread
+// uses the store. Any thread may read: LookupPath, ForEachDocument, GetText and the
+// counters take the store lock shared, and a search holds a View (the lock held
+// shared) for its whole run. The lock is held exclusively only while the writer
+// changes the table, the pending postings or the segment list, and while it commits
+// the manifest; segment writing and merging run without it.
+//
+// Failures are return values: all ones for a document that could not be stored, the
+// save-failed flag for a flush that could not be written. The manifest is the
+// commit point: after a crash, Open finds exactly the state of the last manifest.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/document.h"
+#include "index/document_log.h"
+#include "index/document_table.h"
+#include "index/manifest.h"
+#include "index/pending_postings.h"
+#include "index/segment.h"
+#include "index/text_store.h"
+#include "platform/env.h"
+#include "platform/path.h"
+#include "search/terms.h"
+
+namespace Corvan::Search {
+
+class IndexStore {
+ public:
+  // The store keeps `env`, which must outlive it. Paths compare and hash by `style`.
+  explicit IndexStore(Platform::Env* env = Platform::Env::Default(),
+                      Platform::PathStyle style = Platform::kHostPathStyle);
+  ~IndexStore();
+  IndexStore(const IndexStore&) = delete;
+  IndexStore& operator=(const IndexStore&) = delete;
+
+  // --- the folder
+  // Opens (creating) the folder and loads its index; a missing or damaged index is
+  // replaced by a new, empty one. False only when the folder cannot be used.
+  bool Open(std::u16string_view folder);
+  // Flushes and closes; the store can be opened again.
+  void Close();
+  // Discards the index's contents and deletes its files.
+  void Reset();
+  bool IsOpen() const { return log_.IsOpen(); }
+  const std::u16string& folder() const { return folder_; }
+
+  // --- documents (writer thread)
+  // Stores a document version with its text and returns its id, replacing (marking
+  // deleted) the live version of the same path. kNoDocument when the store is not
+  // open or the text could not be written.
+  uint32_t AddDocument(const DocRecord& record, std::u16string_view text);
+  // Marks the live version of `path` deleted; false when there is none.
+  bool RemovePath(std::u16string_view path);
+  // Marks deleted every live document below `folder`; returns how many.
+  size_t RemoveFolder(std::u16string_view folder);
+
+  // --- reading (any thread)
+  std::optional<Hit> LookupPath(std::u16string_view path) const;
+  // Calls `f` for every live document in ascending id order, holding the lock
+  // shared; `f` must not change the store.
+  void ForEachDocument(const std::function<void(const Hit&)>& f) const;
+  // The stored text of any version (deleted ones too); empty when there is none or
+  // it cannot be read.
+  std::u16string GetText(uint32_t id) const;
+  int64_t LiveCount() const { return table_.LiveCount(); }
+  uint64_t DeadCount() const;
+  uint64_t DeadBytes() const;
+  uint64_t TextBytes() const;
+  bool SaveFailed() const { return saveFailed_.load(); }
+
+  // --- flush, merge and compaction (writer thread)
+  // Writes the pending postings as a segment, merges when there are too many
+  // segments, and commits the manifest.
+  void Flush();
+  // Rebuilds the index without its deleted documents in a sibling folder and swaps
+  // it in. False when it did not happen (not open, too little free space, failed or
+  // cancelled). Every document gets a new id.
+  bool Compact();
+  // Asks a running Compact to stop after the current document (any thread).
+  void RequestCancel() { cancel_.exchange(true); }
+
+  class View;
+
+ private:
+  friend class View;
+
+  // Opening and loading (index_store.cpp).
+  bool OpenFolder();
+  void RecoverInterruptedSwap();
+  bool Load();
+  bool LoadCommitted(const Manifest& manifest);
+  bool StartNewIndex();
+  bool WriteManifest();
+  void ReleaseAll();
+  void RemoveIndexFiles();
+  std::u16string FilePath(std::u16string_view name) const;
+  std::u16string SegmentPath(uint32_t number) const;
+  void RemoveSegmentFiles(uint32_t number);
+
+  // Documents (index_documents.cpp).
+  void CollectDocumentTerms(std::u16string_view path, std::u16string_view text);
+  void MarkDeletedAndLog(uint32_t id);
+  bool FlushDue() const;
+
+  // Flush, merge and compaction (index_flush.cpp).
+  bool WritePending();
+  bool CommitManifest();
+  void RemoveObsoleteSegments();
+  void MergeIfNeeded();
+  bool Merge(size_t from);
+  bool CopyLiveDocuments(IndexStore& target);
+  bool SwapInFolder(const std::u16string& newFolder, const std::u16string& oldFolder);
+
+  Platform::Env* env_;
+  Platform::PathStyle style_;
+  std::u16string folder_;
+  mutable std::shared_mutex lock_;
+
+  DocumentTable table_;
+  uint32_t documentsInSegments_ = 0;
+  PendingPostings pending_;
+  std::vector<std::shared_ptr<Segment>> segments_;
+  std::vector<uint32_t> segmentNumbers_;
+  uint32_t nextSegment_ = 1;
+  DocumentLogFile log_;
+  TextStore text_;
+  std::atomic<bool> saveFailed_{false};
+  std::atomic<bool> cancel_{false};
+  // Segments merged away whose files go once a manifest without them is committed.
+  std::vector<uint32_t> obsoleteSegments_;
+
+  // Writer-thread scratch, kept between documents.
+  TermSet terms_;
+  std::string termBytes_;           // the document's terms in UTF-8, concatenated
+  std::vector<uint32_t> termEnds_;  // where each term ends in termBytes_
+  std::vector<uint8_t> record_;
+};
+
+// Read access for a search: holds the store lock shared from construction to
+// destruction, so the table, the deleted bitmap, the segment list and the pending
+// postings stay as they are. Do not call the store's own locking readers while
+// holding a View on the same thread; use the View's.
+class IndexStore::View {
+ public:
+  explicit View(const IndexStore& store) : store_(store), lock_(store.lock_) {}
+
+  uint32_t DocumentCount() const { return store_.table_.size(); }
+  const DocEntry& Entry(uint32_t id) const { return store_.table_.Entry(id); }
+  std::u16string_view PathOf(uint32_t id) const { return store_.table_.PathOf(id); }
+  Hit MakeHit(uint32_t id) const { return store_.table_.MakeHit(id); }
+  bool IsDeleted(uint32_t id) const { return store_.table_.IsDeleted(id); }
+  // Bit i set when document i is deleted; may be shorter than the table.
+  std::span<const uint64_t> DeletedWords() const { return store_.table_.DeletedWords(); }
+  std::span<const std::shared_ptr<Segment>> Segments() const { return store_.segments_; }
+  const PendingPostings& Pending() const { return store_.pending_; }
+  // Every segment and the pending postings: sets the bits of the ids of every term
+  // equal to `token` (or beginning with it, with `prefix`).
+  void LookupTerm(std::string_view token, bool prefix, std::span<uint64_t> words, size_t bitCount) const;
+  // The stored text of `id` (any version), empty when out of range or unreadable.
+  std::u16string Text(uint32_t id) const;
+
+ private:
+  const IndexStore& store_;
+  std::shared_lock<std::shared_mutex> lock_;
+};
+
+}  // namespace Corvan::Search

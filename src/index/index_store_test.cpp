@@ -1,0 +1,523 @@
+#include "index/index_store.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "index/index_test_support.h"
+#include "index/manifest.h"
+#include "platform/mem_env.h"
+#include "testing/temp_folder.h"
+
+namespace Corvan::Search {
+namespace {
+
+using Platform::IoStatus;
+using Platform::MemEnv;
+using Platform::PathStyle;
+using namespace Testing;
+
+constexpr std::u16string_view kFolder = u"/index";
+
+std::string FileBytes(const MemEnv& env, std::u16string_view path) {
+  std::string bytes;
+  env.GetFileContents(path, &bytes);
+  return bytes;
+}
+
+Manifest ReadManifest(const MemEnv& env, std::u16string_view folder = kFolder) {
+  std::string bytes = FileBytes(env, std::u16string(folder) + u"/manifest.dat");
+  return DecodeManifest(AsBytes(bytes)).value_or(Manifest{0xFFFFFFFF});
+}
+
+std::u16string At(std::u16string_view name) { return std::u16string(kFolder) + u"/" + std::u16string(name); }
+
+class IndexStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(store_.Open(kFolder)); }
+
+  uint32_t Add(std::u16string path, std::u16string_view text) { return store_.AddDocument(Record(path), text); }
+  void Reopen() {
+    store_.Close();
+    ASSERT_TRUE(store_.Open(kFolder));
+  }
+
+  MemEnv env_{PathStyle::Posix};
+  IndexStore store_{&env_, PathStyle::Posix};
+};
+
+TEST_F(IndexStoreTest, AnEmptyFolderGetsANewIndex) {
+  std::string manifest = FileBytes(env_, At(u"manifest.dat"));
+  EXPECT_EQ(manifest.size(), 36u);
+  EXPECT_EQ(manifest.substr(0, 4), "CSMF");
+  EXPECT_EQ(ReadManifest(env_), (Manifest{0, 1, 0, 0, {}}));
+  EXPECT_TRUE(env_.Exists(At(u"docs.log")));
+  EXPECT_EQ(FileBytes(env_, At(u"text.dat")), "");
+  EXPECT_EQ(store_.LiveCount(), 0);
+}
+
+TEST_F(IndexStoreTest, StoresLooksUpEnumeratesAndReadsDocuments) {
+  DocRecord record{u"/docs/a.hwp", 1234, 5678, DocKind::Hwp, ExtractOutcome::Read};
+  EXPECT_EQ(store_.AddDocument(record, u"annual report 2024"), 0u);
+  EXPECT_EQ(Add(u"/docs/b.txt", u"memo"), 1u);
+  EXPECT_EQ(Add(u"/docs/c.txt", u"memo memo"), 2u);
+  EXPECT_TRUE(store_.RemovePath(u"/docs/b.txt"));
+  EXPECT_FALSE(store_.RemovePath(u"/docs/b.txt"));
+
+  std::optional<Hit> hit = store_.LookupPath(u"/docs/a.hwp");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(*hit, (Hit{0, u"/docs/a.hwp", 1234, 5678, DocKind::Hwp, ExtractOutcome::Read, 18}));
+  EXPECT_FALSE(store_.LookupPath(u"/docs/b.txt"));
+  EXPECT_EQ(store_.GetText(0), u"annual report 2024");
+  EXPECT_EQ(store_.GetText(1), u"memo");  // deleted versions keep their text
+  EXPECT_EQ(store_.GetText(3), u"");
+
+  std::vector<uint32_t> ids;
+  store_.ForEachDocument([&](const Hit& h) { ids.push_back(h.id); });
+  EXPECT_EQ(ids, (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(store_.LiveCount(), 2);
+  EXPECT_EQ(store_.DeadCount(), 1u);
+  const uint64_t textBytes = FileBytes(env_, At(u"text.dat")).size();
+  EXPECT_EQ(store_.TextBytes(), textBytes);
+  IndexStore::View view(store_);
+  EXPECT_EQ(store_.DeadBytes(), view.Entry(1).compressedLength);
+}
+
+TEST_F(IndexStoreTest, EmptyTextStoresNothingInTheTextFile) {
+  EXPECT_EQ(Add(u"/a/empty.txt", u""), 0u);
+  EXPECT_EQ(store_.TextBytes(), 0u);
+  EXPECT_EQ(store_.LookupPath(u"/a/empty.txt")->textLength, 0u);
+  EXPECT_EQ(store_.GetText(0), u"");
+  EXPECT_EQ(FindPaths(store_, "empty"), (std::set<std::u16string>{u"/a/empty.txt"}));
+}
+
+TEST_F(IndexStoreTest, TermsComeFromTheTextTheFileNameAndTheFolderName) {
+  // Conjoining jamo are composed before terms are taken and before the text is stored.
+  Add(u"/home/me/Quarterly/Budget-Plan.txt", u"\u1112\u1161\u11AB\uAE00 notes");
+  EXPECT_EQ(store_.GetText(0), u"\uD55C\uAE00 notes");
+  for (const char* term : {"notes", "\xED\x95\x9C\xEA\xB8\x80", "budget", "plan", "quarterly"}) {
+    EXPECT_EQ(FindPaths(store_, term).size(), 1u) << term;
+  }
+  EXPECT_TRUE(FindPaths(store_, "me").empty());  // only the nearest folder
+  store_.Flush();
+  EXPECT_EQ(FindPaths(store_, "quarter", true).size(), 1u);  // and through a segment
+}
+
+TEST(IndexStorePathStyle, WindowsPathsIgnoreCaseAndSplitAtBackslashes) {
+  MemEnv env(PathStyle::Windows);
+  IndexStore store(&env, PathStyle::Windows);
+  ASSERT_TRUE(store.Open(u"C:\\Index"));
+  EXPECT_EQ(store.AddDocument(Record(u"C:\\Work\\Plans\\a.txt"), u"x"), 0u);
+  EXPECT_EQ(store.AddDocument(Record(u"c:\\WORK\\plans\\A.TXT"), u"y"), 1u);  // the same file
+  EXPECT_EQ(store.LiveCount(), 1);
+  EXPECT_EQ(store.DeadCount(), 1u);
+  EXPECT_EQ(store.LookupPath(u"C:\\work\\PLANS\\a.txt")->id, 1u);
+  EXPECT_EQ(FindPaths(store, "plans"), (std::set<std::u16string>{u"c:\\WORK\\plans\\A.TXT"}));
+
+  store.AddDocument(Record(u"C:\\Work\\a.txt"), u"");
+  store.AddDocument(Record(u"C:\\Work\\sub\\b.txt"), u"");
+  store.AddDocument(Record(u"C:\\Workshop\\c.txt"), u"");
+  EXPECT_EQ(store.RemoveFolder(u""), 0u);
+  EXPECT_EQ(store.RemoveFolder(u"\\"), 0u);
+  EXPECT_EQ(store.RemoveFolder(u"C:\\Work\\"), 3u);
+  EXPECT_TRUE(store.LookupPath(u"C:\\Workshop\\c.txt"));
+  EXPECT_EQ(store.LiveCount(), 1);
+}
+
+TEST(IndexStorePathStyle, PosixPathsAreExactAndKeepBackslashesInNames) {
+  MemEnv env(PathStyle::Posix);
+  IndexStore store(&env, PathStyle::Posix);
+  ASSERT_TRUE(store.Open(u"/index"));
+  store.AddDocument(Record(u"/work/a.txt"), u"x");
+  store.AddDocument(Record(u"/work/A.txt"), u"y");
+  EXPECT_EQ(store.LiveCount(), 2);
+  EXPECT_FALSE(store.LookupPath(u"/WORK/a.txt"));
+  store.AddDocument(Record(u"/work/odd\\name.txt"), u"");
+  EXPECT_EQ(FindPaths(store, "work").size(), 3u);  // the folder name, not "odd"
+  EXPECT_EQ(store.RemoveFolder(u"/work/odd"), 0u);
+  EXPECT_EQ(store.RemoveFolder(u"/work//"), 3u);
+}
+
+TEST_F(IndexStoreTest, ReopeningKeepsTheCommittedStateOnly) {
+  Add(u"/a/1.txt", u"alpha");
+  Add(u"/a/2.txt", u"beta");
+  store_.Flush();
+  const Manifest committed = ReadManifest(env_);
+  Add(u"/a/3.txt", u"gamma");
+  store_.RemovePath(u"/a/1.txt");
+  env_.Crash();  // the last two changes were never committed
+  env_.Restart();
+  IndexStore reopened(&env_, PathStyle::Posix);
+  ASSERT_TRUE(reopened.Open(kFolder));
+  EXPECT_EQ(reopened.LiveCount(), 2);
+  EXPECT_EQ(reopened.GetText(1), u"beta");
+  EXPECT_EQ(FindPaths(reopened, "alpha"), (std::set<std::u16string>{u"/a/1.txt"}));
+  EXPECT_EQ(FileBytes(env_, At(u"docs.log")).size(), committed.logLength);
+  EXPECT_EQ(FileBytes(env_, At(u"text.dat")).size(), committed.textLength);
+}
+
+TEST_F(IndexStoreTest, BytesAfterTheCommittedLengthsAreCutAtOpen) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Close();
+  const Manifest m = ReadManifest(env_);
+  env_.PutFile(At(u"docs.log"), FileBytes(env_, At(u"docs.log")) + "junk");
+  env_.PutFile(At(u"text.dat"), FileBytes(env_, At(u"text.dat")) + "more junk");
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_EQ(store_.LiveCount(), 1);
+  EXPECT_EQ(FileBytes(env_, At(u"docs.log")).size(), m.logLength);
+  EXPECT_EQ(FileBytes(env_, At(u"text.dat")).size(), m.textLength);
+  EXPECT_EQ(Add(u"/a/2.txt", u"beta"), 1u);
+  Reopen();
+  EXPECT_EQ(store_.GetText(1), u"beta");
+}
+
+TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  Add(u"/a/2.txt", u"beta");
+  store_.Close();
+  env_.PutFile(At(u"notes.txt"), "not ours");
+  const std::string manifest = FileBytes(env_, At(u"manifest.dat"));
+  const std::string log = FileBytes(env_, At(u"docs.log"));
+  const Manifest m = ReadManifest(env_);
+  auto manifestWith = [&](Manifest changed) {
+    std::vector<uint8_t> bytes = EncodeManifest(changed);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  Manifest missingSegment = m, cutLog = m, longLog = m, longText = m;
+  missingSegment.segments.push_back(9);
+  cutLog.logLength -= 1;
+  longLog.logLength += 1;
+  longText.textLength += 1;
+  std::string badTable = FileBytes(env_, At(u"seg-1.dat"));
+  StoreU32(reinterpret_cast<uint8_t*>(badTable.data()) + 8, 1000);
+  struct Case {
+    const char* name;
+    std::u16string file;
+    std::string bytes;
+  } cases[] = {
+      {"manifest of 35 bytes", u"manifest.dat", manifest.substr(0, 35)},
+      {"manifest with another magic", u"manifest.dat", "CSMX" + manifest.substr(4)},
+      {"manifest listing a missing segment", u"manifest.dat", manifestWith(missingSegment)},
+      {"log whose last record is cut", u"manifest.dat", manifestWith(cutLog)},
+      {"log shorter than committed", u"manifest.dat", manifestWith(longLog)},
+      {"text shorter than committed", u"manifest.dat", manifestWith(longText)},
+      {"log damaged inside", u"docs.log", "\x07" + log.substr(1)},
+      {"segment with a bad table", u"seg-1.dat", badTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemEnv env(PathStyle::Posix);
+    env.CreateFolder(kFolder);
+    for (auto name : {u"manifest.dat", u"docs.log", u"text.dat", u"seg-1.dat", u"seg-2.dat", u"notes.txt"}) {
+      env.PutFile(At(name), FileBytes(env_, At(name)));
+    }
+    env.PutFile(At(c.file), c.bytes);
+    IndexStore store(&env, PathStyle::Posix);
+    ASSERT_TRUE(store.Open(kFolder));
+    EXPECT_EQ(store.LiveCount(), 0);
+    EXPECT_EQ(ReadManifest(env), (Manifest{0, 1, 0, 0, {}}));
+    EXPECT_FALSE(env.Exists(At(u"seg-1.dat")));
+    EXPECT_FALSE(env.Exists(At(u"seg-2.dat")));
+    EXPECT_TRUE(env.Exists(At(u"notes.txt")));
+    EXPECT_EQ(store.AddDocument(Record(u"/a/3.txt"), u"gamma"), 0u);
+    store.Flush();
+    EXPECT_EQ(ReadManifest(env).segments, std::vector<uint32_t>{1});  // numbering starts again
+  }
+}
+
+TEST_F(IndexStoreTest, ATextThatDoesNotDecompressReadsAsEmpty) {
+  const std::u16string text(500, u'a');
+  Add(u"/a/1.txt", text);
+  Add(u"/a/2.txt", u"second text");
+  store_.Close();
+  std::string bytes = FileBytes(env_, At(u"text.dat"));
+  bytes[0] = char(0xFF);  // the first block's token now promises more than there is
+  env_.PutFile(At(u"text.dat"), bytes);
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_EQ(store_.GetText(0), u"");
+  EXPECT_EQ(store_.GetText(1), u"second text");
+  EXPECT_EQ(FindPaths(store_, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa").size(), 1u);  // terms are in the segment
+}
+
+TEST_F(IndexStoreTest, AFlushWithOnlyRemovalsWritesOnlyTheManifest) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  const Manifest before = ReadManifest(env_);
+  store_.RemovePath(u"/a/1.txt");
+  store_.Flush();
+  const Manifest after = ReadManifest(env_);
+  EXPECT_EQ(after.segments, before.segments);
+  EXPECT_EQ(after.nextSegment, before.nextSegment);
+  EXPECT_EQ(after.logLength, before.logLength + 5);
+  Reopen();
+  EXPECT_EQ(store_.LiveCount(), 0);
+  EXPECT_TRUE(FindPaths(store_, "alpha").empty());
+}
+
+TEST_F(IndexStoreTest, The4000thAdditionFlushes) {
+  for (uint32_t i = 0; i < 3999; ++i) Add(u"/a/" + Word16(i), u"");
+  EXPECT_TRUE(ReadManifest(env_).segments.empty());
+  Add(u"/a/last", u"");
+  EXPECT_EQ(ReadManifest(env_).segments, std::vector<uint32_t>{1});
+  EXPECT_EQ(ReadManifest(env_).documentsInSegments, 4000u);
+  IndexStore::View view(store_);
+  EXPECT_EQ(view.Pending().TermCount(), 0u);
+}
+
+TEST_F(IndexStoreTest, AfterResetTheNextSegmentIsNumberOne) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  Add(u"/a/2.txt", u"beta");
+  store_.Flush();
+  store_.Reset();
+  EXPECT_FALSE(env_.Exists(At(u"seg-1.dat")));
+  EXPECT_FALSE(env_.Exists(At(u"manifest.dat")));
+  store_.Close();
+  ASSERT_TRUE(store_.Open(kFolder));
+  Add(u"/a/3.txt", u"gamma");
+  store_.Flush();
+  EXPECT_EQ(ReadManifest(env_).segments, std::vector<uint32_t>{1});
+}
+
+TEST_F(IndexStoreTest, EightSegmentsAreMergedWithoutDeletedIds) {
+  for (uint32_t i = 0; i < 8; ++i) {
+    Add(u"/a/" + Word16(i), u"common " + Word16(i));
+    if (i == 2) store_.RemovePath(u"/a/" + Word16(1));
+    store_.Flush();
+  }
+  const Manifest m = ReadManifest(env_);
+  ASSERT_EQ(m.segments, std::vector<uint32_t>{9});  // equal small segments: all merged
+  EXPECT_EQ(m.nextSegment, 10u);
+  for (char16_t n = u'1'; n <= u'8'; ++n) EXPECT_FALSE(env_.Exists(At(u"seg-" + std::u16string(1, n) + u".dat")));
+  EXPECT_EQ(FindPaths(store_, "common").size(), 7u);
+  EXPECT_EQ(FindPaths(store_, Word(5)), (std::set<std::u16string>{u"/a/" + Word16(5)}));
+  IndexStore::View view(store_);
+  ASSERT_EQ(view.Segments().size(), 1u);
+  const Segment& merged = *view.Segments()[0];
+  uint32_t entry = merged.LowerBound("common");
+  EXPECT_EQ(merged.DocumentFrequency(entry), 7u);
+  EXPECT_NE(merged.Term(merged.LowerBound(Word(1))), Word(1));  // only the removed document had it
+}
+
+TEST_F(IndexStoreTest, AFailedSegmentWriteKeepsThePendingPostings) {
+  Add(u"/a/1.txt", u"alpha");
+  env_.FailMutation(1, IoStatus::DiskFull);  // creating seg-1.dat.tmp
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_FALSE(env_.Exists(At(u"seg-1.dat")));
+  EXPECT_FALSE(env_.Exists(At(u"seg-1.dat.tmp")));
+  EXPECT_TRUE(ReadManifest(env_).segments.empty());
+  EXPECT_EQ(FindPaths(store_, "alpha").size(), 1u);  // still searchable from memory
+  Add(u"/a/2.txt", u"beta");
+  store_.Flush();
+  EXPECT_FALSE(store_.SaveFailed());
+  EXPECT_EQ(ReadManifest(env_).segments, std::vector<uint32_t>{2});
+  Reopen();
+  EXPECT_EQ(FindPaths(store_, "alpha").size(), 1u);
+  EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
+}
+
+TEST_F(IndexStoreTest, AFullDiskFailsAddsAndFlushesUntilThereIsRoomAgain) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  uint64_t used = 0;
+  env_.ListFolder(kFolder, [&](const Platform::DirEntry& e) {
+    used += e.info.size;
+    return true;
+  });
+  env_.SetCapacity(used + 300);
+  std::u16string big;
+  for (uint32_t i = 0; i < 400; ++i) big += Word16(i * 7919) + u" ";
+  EXPECT_EQ(Add(u"/a/big.txt", big), kNoDocument);
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_FALSE(store_.LookupPath(u"/a/big.txt"));
+  EXPECT_NE(Add(u"/a/2.txt", u"beta"), kNoDocument);
+  std::vector<bool> stored;
+  for (uint32_t i = 0; i < 40; ++i) stored.push_back(Add(u"/b/" + Word16(i), Word16(i * 31)) != kNoDocument);
+  ASSERT_FALSE(stored.back());  // the disk filled up on the way
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  env_.SetCapacity(UINT64_MAX);
+  store_.Flush();
+  EXPECT_FALSE(store_.SaveFailed());
+  Reopen();
+  EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
+  for (uint32_t i = 0; i < 40; ++i) {
+    EXPECT_EQ(FindPaths(store_, Word(i * 31)).size(), stored[i] ? 1u : 0u) << i;
+    EXPECT_EQ(store_.LookupPath(u"/b/" + Word16(i)).has_value(), stored[i]) << i;
+  }
+}
+
+TEST_F(IndexStoreTest, CompactionDropsDeletedDocumentsAndRenumbers) {
+  for (uint32_t i = 0; i < 30; ++i) Add(u"/a/" + Word16(i) + u".txt", u"text of " + Word16(i));
+  store_.Flush();
+  for (uint32_t i = 0; i < 30; i += 3) store_.RemovePath(u"/a/" + Word16(i) + u".txt");
+  Add(u"/a/" + Word16(1) + u".txt", u"replaced text");
+  const std::vector<std::string> probes = {"text", Word(1), Word(2), Word(3), "replaced"};
+  const Snapshot before = TakeSnapshot(store_, probes);
+  env_.CreateFolder(u"/index.old");  // leftovers of an earlier attempt
+  env_.PutFile(u"/index.old/seg-3.dat", "stale");
+  ASSERT_TRUE(store_.Compact());
+  EXPECT_EQ(TakeSnapshot(store_, probes), before);
+  EXPECT_EQ(store_.DeadCount(), 0u);
+  EXPECT_EQ(store_.DeadBytes(), 0u);
+  std::vector<uint32_t> ids;
+  store_.ForEachDocument([&](const Hit& h) { ids.push_back(h.id); });
+  ASSERT_EQ(ids.size(), 20u);
+  EXPECT_EQ(ids.back(), 19u);
+  EXPECT_FALSE(env_.Exists(u"/index.new"));
+  EXPECT_FALSE(env_.Exists(u"/index.old"));
+  Reopen();
+  EXPECT_EQ(TakeSnapshot(store_, probes), before);
+}
+
+TEST_F(IndexStoreTest, CompactionNeedsRoomForTheCopy) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.RemovePath(u"/a/1.txt");
+  uint64_t size = 0;
+  store_.Flush();
+  env_.ListFolder(kFolder, [&](const Platform::DirEntry& e) {
+    size += e.info.size;
+    return true;
+  });
+  env_.SetFreeSpace(size + size / 5 - 1);
+  EXPECT_FALSE(store_.Compact());
+  EXPECT_EQ(store_.DeadCount(), 1u);
+  env_.SetFreeSpace(size + size / 5);
+  EXPECT_TRUE(store_.Compact());
+  EXPECT_EQ(store_.DeadCount(), 0u);
+}
+
+// Forwards to a MemEnv and calls `onOpen` for every file opened, so a test can act at
+// a known point inside a long operation.
+class WatchingEnv final : public Platform::Env {
+ public:
+  explicit WatchingEnv(MemEnv& inner) : inner_(inner) {}
+  std::function<void(std::u16string_view)> onOpen;
+
+  IoStatus OpenFile(std::u16string_view path, const Platform::OpenOptions& options,
+                    std::unique_ptr<Platform::File>* file) override {
+    if (onOpen) onOpen(path);
+    return inner_.OpenFile(path, options, file);
+  }
+  IoStatus MapFile(std::u16string_view path, std::unique_ptr<Platform::MappedFile>* view) override {
+    return inner_.MapFile(path, view);
+  }
+  IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
+    return inner_.Move(from, to, replace);
+  }
+  IoStatus RemoveFile(std::u16string_view path) override { return inner_.RemoveFile(path); }
+  IoStatus CreateFolder(std::u16string_view path) override { return inner_.CreateFolder(path); }
+  IoStatus RemoveFolder(std::u16string_view path) override { return inner_.RemoveFolder(path); }
+  IoStatus ListFolder(std::u16string_view path,
+                      const std::function<bool(const Platform::DirEntry&)>& entry) override {
+    return inner_.ListFolder(path, entry);
+  }
+  IoStatus GetFileInfo(std::u16string_view path, Platform::FileInfo* info) override {
+    return inner_.GetFileInfo(path, info);
+  }
+  IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return inner_.FreeSpace(path, bytes); }
+  uint64_t MonotonicMs() override { return inner_.MonotonicMs(); }
+  uint64_t NowFileTime() override { return inner_.NowFileTime(); }
+  std::optional<std::u16string> GetEnv(std::u16string_view name) override { return inner_.GetEnv(name); }
+  bool SetBackgroundMode(bool background) override { return inner_.SetBackgroundMode(background); }
+
+ private:
+  MemEnv& inner_;
+};
+
+TEST(IndexStoreCompaction, ACancelledCompactionLeavesTheIndexAsItWas) {
+  MemEnv mem(PathStyle::Posix);
+  WatchingEnv env(mem);
+  IndexStore store(&env, PathStyle::Posix);
+  ASSERT_TRUE(store.Open(kFolder));
+  for (uint32_t i = 0; i < 50; ++i) store.AddDocument(Record(u"/a/" + Word16(i)), Word16(i));
+  store.RemovePath(u"/a/" + Word16(0));
+  store.Flush();
+  const Manifest before = ReadManifest(mem);
+  // The indexer stops while the rebuilt copy is being filled.
+  env.onOpen = [&](std::u16string_view path) {
+    if (path.starts_with(u"/index.new/")) store.RequestCancel();
+  };
+  EXPECT_FALSE(store.Compact());
+  env.onOpen = nullptr;
+  EXPECT_EQ(ReadManifest(mem), before);
+  EXPECT_EQ(store.DeadCount(), 1u);
+  EXPECT_FALSE(mem.Exists(u"/index.new"));
+  EXPECT_EQ(FindPaths(store, Word(49)).size(), 1u);
+  EXPECT_TRUE(store.Compact());
+  EXPECT_EQ(store.DeadCount(), 0u);
+}
+
+TEST(IndexStoreFolder, AFolderMovedAsideByAnInterruptedSwapIsRestored) {
+  MemEnv env(PathStyle::Posix);
+  {
+    IndexStore store(&env, PathStyle::Posix);
+    ASSERT_TRUE(store.Open(u"/index"));
+    store.AddDocument(Record(u"/a/1.txt"), u"alpha");
+  }
+  ASSERT_EQ(env.Move(u"/index", u"/index.old", false), IoStatus::Ok);
+  IndexStore store(&env, PathStyle::Posix);
+  ASSERT_TRUE(store.Open(u"/index"));
+  EXPECT_EQ(store.LiveCount(), 1);
+  EXPECT_FALSE(env.Exists(u"/index.old"));
+}
+
+TEST(IndexStoreFolder, AClosedStoreDoesNothing) {
+  MemEnv env(PathStyle::Posix);
+  IndexStore store(&env, PathStyle::Posix);
+  EXPECT_EQ(store.AddDocument(Record(u"/a"), u"x"), kNoDocument);
+  EXPECT_FALSE(store.RemovePath(u"/a"));
+  EXPECT_EQ(store.RemoveFolder(u"/a"), 0u);
+  EXPECT_FALSE(store.LookupPath(u"/a"));
+  EXPECT_EQ(store.GetText(0), u"");
+  EXPECT_FALSE(store.Compact());
+  store.Flush();
+  env.PutFile(u"/file", "");
+  EXPECT_FALSE(store.Open(u"/file"));  // not a folder
+  EXPECT_FALSE(store.Open(u"/missing/index"));
+}
+
+}  // namespace
+}  // namespace Corvan::Search
+
+namespace Corvan::Search {
+namespace {
+
+// The same life on the real file system: mapped segments, folder moves and
+// deletions as the host does them.
+TEST(IndexStoreOnDisk, FlushesMergesCompactsAndReopens) {
+  using namespace Testing;
+  Corvan::Testing::TempFolder temp;
+  const std::u16string folder = temp.Join(u"index");
+  const std::u16string docs = temp.Join(u"docs");
+  auto path = [&](uint32_t n) { return Platform::JoinPath(docs, Word16(n) + u".txt", Platform::kHostPathStyle); };
+  std::vector<std::string> probes = {"alpha"};
+  for (uint32_t n = 0; n < 20; ++n) probes.push_back(Word(n));
+  Snapshot before;
+  {
+    IndexStore store;
+    ASSERT_TRUE(store.Open(folder));
+    for (uint32_t n = 0; n < 20; ++n) {
+      ASSERT_NE(store.AddDocument(Record(path(n)), u"alpha " + Word16(n)), kNoDocument);
+      if (n % 2 == 1) store.Flush();
+      if (n % 5 == 4) store.RemovePath(path(n - 2));
+    }
+    EXPECT_LT(IndexStore::View(store).Segments().size(), 8u);
+    before = TakeSnapshot(store, probes);
+    EXPECT_EQ(before.documents.size(), 16u);
+    ASSERT_TRUE(store.Compact());
+    EXPECT_EQ(TakeSnapshot(store, probes), before);
+    EXPECT_EQ(store.DeadCount(), 0u);
+  }
+  Platform::FileInfo info;
+  EXPECT_EQ(Platform::Env::Default()->GetFileInfo(folder + u".old", &info), IoStatus::NotFound);
+  EXPECT_EQ(Platform::Env::Default()->GetFileInfo(folder + u".new", &info), IoStatus::NotFound);
+  IndexStore reopened;
+  ASSERT_TRUE(reopened.Open(folder));
+  EXPECT_EQ(TakeSnapshot(reopened, probes), before);
+}
+
+}  // namespace
+}  // namespace Corvan::Search

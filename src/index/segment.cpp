@@ -1,0 +1,67 @@
+#include "index/segment.h"
+
+#include <cstring>
+
+#include "index/postings.h"
+
+namespace Corvan::Search {
+
+std::shared_ptr<Segment> Segment::Open(Platform::Env& env, std::u16string_view path) {
+  std::shared_ptr<Segment> segment(new Segment);
+  if (env.MapFile(path, &segment->view_) != Platform::IoStatus::Ok) return nullptr;
+  Bytes data = segment->view_->bytes();
+  if (data.size() < kSegmentHeaderBytes || std::memcmp(data.data(), kSegmentMagic, 4) != 0) return nullptr;
+  const uint32_t termCount = LoadU32(data.data() + 8);
+  const uint64_t tableOffset = LoadU64(data.data() + 16);
+  const uint64_t stringsOffset = LoadU64(data.data() + 24);
+  if (stringsOffset > tableOffset || tableOffset > data.size()) return nullptr;
+  if (data.size() - tableOffset < uint64_t(termCount) * kSegmentEntryBytes) return nullptr;
+  segment->data_ = data;
+  segment->termCount_ = termCount;
+  segment->tableOffset_ = tableOffset;
+  segment->stringsOffset_ = stringsOffset;
+  return segment;
+}
+
+std::string_view Segment::Term(uint32_t i) const {
+  if (i >= termCount_) return {};
+  const uint8_t* e = EntryAt(i);
+  const uint64_t start = stringsOffset_ + LoadU32(e + 12);
+  const uint32_t length = LoadU32(e + 16);
+  if (start > tableOffset_ || tableOffset_ - start < length) return {};
+  return {reinterpret_cast<const char*>(data_.data() + start), length};
+}
+
+Bytes Segment::Postings(uint32_t i) const {
+  if (i >= termCount_) return {};
+  const uint8_t* e = EntryAt(i);
+  const uint64_t offset = LoadU64(e);
+  const uint32_t length = LoadU32(e + 8);
+  if (offset < kSegmentHeaderBytes || offset > stringsOffset_ || stringsOffset_ - offset < length) return {};
+  return data_.subspan(size_t(offset), length);
+}
+
+uint32_t Segment::DocumentFrequency(uint32_t i) const { return i < termCount_ ? LoadU32(EntryAt(i) + 20) : 0; }
+
+uint32_t Segment::LowerBound(std::string_view token) const {
+  uint32_t lo = 0, hi = termCount_;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (CompareTerms(Term(mid), token) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+void Segment::Lookup(std::string_view token, bool prefix, std::span<uint64_t> words, size_t bitCount) const {
+  for (uint32_t i = LowerBound(token); i < termCount_; ++i) {
+    std::string_view term = Term(i);
+    if (prefix ? !term.starts_with(token) : term != token) break;
+    DecodePostings(Postings(i), words, bitCount);
+  }
+}
+
+}  // namespace Corvan::Search

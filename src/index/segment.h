@@ -1,0 +1,61 @@
+// Segment: one immutable, sorted term dictionary of the inverted index, read through
+// a read-only mapped view of its file ("seg-N.dat").
+//
+// A segment is always held through a shared pointer so that a search or a merge can
+// keep it mapped while the store's segment list changes. After Open it never
+// changes; any number of threads may read it at once. Opening checks the header and
+// that the term table fits the file; entries that point outside their areas read as
+// an empty term or contribute no ids, so a damaged file is never read out of bounds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/bytes.h"
+#include "platform/env.h"
+
+namespace Corvan::Search {
+
+constexpr size_t kSegmentHeaderBytes = 32;
+constexpr size_t kSegmentEntryBytes = 24;
+constexpr uint32_t kSegmentVersion = 1;
+inline constexpr char kSegmentMagic[4] = {'C', 'S', 'G', '1'};
+
+// Term order: bytes compared unsigned, a proper prefix before the longer term.
+inline int CompareTerms(std::string_view a, std::string_view b) { return a.compare(b); }
+
+class Segment {
+ public:
+  // Maps the file at `path` and checks its structure; nullptr when it is missing,
+  // cannot be mapped or is not a well-formed segment.
+  static std::shared_ptr<Segment> Open(Platform::Env& env, std::u16string_view path);
+
+  uint32_t TermCount() const { return termCount_; }
+  uint64_t FileSize() const { return data_.size(); }
+  // The term of entry `i`, empty when it lies outside the strings area.
+  std::string_view Term(uint32_t i) const;
+  // The postings list of entry `i`, empty when it lies outside the postings area.
+  Bytes Postings(uint32_t i) const;
+  uint32_t DocumentFrequency(uint32_t i) const;
+
+  // Sets the bit of every id (below bitCount) of every entry whose term equals
+  // `token`, or with `prefix` begins with it.
+  void Lookup(std::string_view token, bool prefix, std::span<uint64_t> words, size_t bitCount) const;
+  // The first entry whose term is not less than `token` (TermCount() if none).
+  uint32_t LowerBound(std::string_view token) const;
+
+ private:
+  Segment() = default;
+  const uint8_t* EntryAt(uint32_t i) const { return data_.data() + tableOffset_ + uint64_t(i) * kSegmentEntryBytes; }
+
+  std::unique_ptr<Platform::MappedFile> view_;
+  Bytes data_;
+  uint32_t termCount_ = 0;
+  uint64_t tableOffset_ = 0;
+  uint64_t stringsOffset_ = 0;
+};
+
+}  // namespace Corvan::Search

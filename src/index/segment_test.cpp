@@ -1,0 +1,194 @@
+#include "index/segment.h"
+
+#include <gtest/gtest.h>
+
+#include "index/postings.h"
+#include "index/segment_writer.h"
+#include "platform/mem_env.h"
+
+namespace Corvan::Search {
+namespace {
+
+using Platform::MemEnv;
+
+struct TermIds {
+  std::string term;
+  std::vector<uint32_t> ids;
+};
+
+// A segment file laid out by hand: header, postings, strings, table.
+struct HandSegment {
+  struct Entry {
+    uint64_t postingsOffset;
+    uint32_t postingsLength, stringOffset, stringLength, frequency;
+  };
+  std::vector<uint8_t> postings, strings;
+  std::vector<Entry> entries;
+
+  explicit HandSegment(const std::vector<TermIds>& terms) {
+    for (const auto& t : terms) {
+      std::vector<uint8_t> list;
+      EncodePostings(t.ids, list);
+      entries.push_back({32 + postings.size(), uint32_t(list.size()), uint32_t(strings.size()),
+                         uint32_t(t.term.size()), uint32_t(t.ids.size())});
+      postings.insert(postings.end(), list.begin(), list.end());
+      strings.insert(strings.end(), t.term.begin(), t.term.end());
+    }
+  }
+
+  std::string Bytes() const {
+    std::vector<uint8_t> out = {'C', 'S', 'G', '1'};
+    PutU32(out, 1);
+    PutU32(out, uint32_t(entries.size()));
+    PutU32(out, 0);
+    PutU64(out, 32 + postings.size() + strings.size());
+    PutU64(out, 32 + postings.size());
+    out.insert(out.end(), postings.begin(), postings.end());
+    out.insert(out.end(), strings.begin(), strings.end());
+    for (const Entry& e : entries) {
+      PutU64(out, e.postingsOffset);
+      PutU32(out, e.postingsLength);
+      PutU32(out, e.stringOffset);
+      PutU32(out, e.stringLength);
+      PutU32(out, e.frequency);
+    }
+    return std::string(out.begin(), out.end());
+  }
+};
+
+const std::vector<TermIds> kTerms = {
+    {"report", {1, 4, 9}},
+    {"reporting", {2, 9}},
+    {"reports", {3}},
+    {"\xEC\x84\x9C\xEC\x9A\xB8", {0, 200}},  // 서울
+};
+
+std::vector<uint32_t> Lookup(const Segment& segment, std::string_view token, bool prefix) {
+  std::vector<uint64_t> words(4, 0);
+  segment.Lookup(token, prefix, words, 256);
+  std::vector<uint32_t> ids;
+  for (uint32_t id = 0; id < 256; ++id) {
+    if ((words[id / 64] >> (id % 64)) & 1) ids.push_back(id);
+  }
+  return ids;
+}
+
+TEST(Segment, OpensAHandBuiltFileAndLooksUpTerms) {
+  MemEnv env;
+  env.PutFile(u"/seg-1.dat", HandSegment(kTerms).Bytes());
+  auto segment = Segment::Open(env, u"/seg-1.dat");
+  ASSERT_TRUE(segment);
+  ASSERT_EQ(segment->TermCount(), 4u);
+  EXPECT_EQ(segment->Term(1), "reporting");
+  EXPECT_EQ(segment->DocumentFrequency(1), 2u);
+  EXPECT_EQ(Lookup(*segment, "report", false), (std::vector<uint32_t>{1, 4, 9}));
+  EXPECT_EQ(Lookup(*segment, "report", true), (std::vector<uint32_t>{1, 2, 3, 4, 9}));
+  EXPECT_EQ(Lookup(*segment, "reporti", true), (std::vector<uint32_t>{2, 9}));
+  EXPECT_EQ(Lookup(*segment, "reporti", false), (std::vector<uint32_t>{}));
+  EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{0, 200}));
+  EXPECT_EQ(Lookup(*segment, "zzz", true), (std::vector<uint32_t>{}));
+}
+
+TEST(SegmentWriter, WritesExactlyTheHandLayout) {
+  MemEnv env;
+  SegmentWriter writer(env, u"/seg-7.dat");
+  ASSERT_TRUE(writer.Create());
+  for (const auto& t : kTerms) ASSERT_TRUE(writer.Add(t.term, t.ids));
+  ASSERT_TRUE(writer.Finish());
+  std::string written;
+  ASSERT_TRUE(env.GetFileContents(u"/seg-7.dat", &written));
+  EXPECT_EQ(written, HandSegment(kTerms).Bytes());
+  EXPECT_FALSE(env.Exists(u"/seg-7.dat.tmp"));
+}
+
+TEST(SegmentWriter, WritesPostingsBeyondItsBufferInPieces) {
+  MemEnv env;
+  std::vector<TermIds> terms;
+  for (int t = 0; t < 40; ++t) {
+    TermIds term{"t" + std::to_string(100 + t), {}};
+    for (uint32_t id = uint32_t(t); id < 3'000'000; id += 29 + t) term.ids.push_back(id);
+    terms.push_back(std::move(term));
+  }
+  SegmentWriter writer(env, u"/seg-2.dat");
+  ASSERT_TRUE(writer.Create());
+  for (const auto& t : terms) ASSERT_TRUE(writer.Add(t.term, t.ids));
+  ASSERT_TRUE(writer.Finish());
+  auto segment = Segment::Open(env, u"/seg-2.dat");
+  ASSERT_TRUE(segment);
+  ASSERT_GT(segment->FileSize(), kSegmentWriteBytes);
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; i < terms.size(); ++i) {
+    ASSERT_EQ(segment->Term(i), terms[i].term);
+    ASSERT_GT(DecodePostings(segment->Postings(i), ids), 0u);
+    ASSERT_EQ(ids, terms[i].ids);
+  }
+}
+
+TEST(SegmentWriter, AFailedWriteFailsTheFinish) {
+  MemEnv env;
+  SegmentWriter writer(env, u"/seg-3.dat");
+  ASSERT_TRUE(writer.Create());
+  ASSERT_TRUE(writer.Add("a", std::vector<uint32_t>{1}));
+  env.FailMutation(1, Platform::IoStatus::DiskFull);
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_FALSE(env.Exists(u"/seg-3.dat"));
+}
+
+TEST(Segment, RefusesFilesThatAreNotWellFormed) {
+  const std::string good = HandSegment(kTerms).Bytes();
+  auto withU64 = [&](size_t offset, uint64_t value) {
+    std::string s = good;
+    StoreU64(reinterpret_cast<uint8_t*>(s.data()) + offset, value);
+    return s;
+  };
+  auto withU32 = [&](size_t offset, uint32_t value) {
+    std::string s = good;
+    StoreU32(reinterpret_cast<uint8_t*>(s.data()) + offset, value);
+    return s;
+  };
+  const uint64_t tableOffset = LoadU64(reinterpret_cast<const uint8_t*>(good.data()) + 16);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"shorter than the header", good.substr(0, 31)},
+      {"wrong magic", "CSG2" + good.substr(4)},
+      {"table cut short", good.substr(0, good.size() - 1)},
+      {"more terms than the table holds", withU32(8, 5)},
+      {"term count of all ones", withU32(8, 0xFFFFFFFF)},
+      {"table offset beyond the file", withU64(16, good.size() + 1)},
+      {"table offset near 2^64", withU64(16, ~uint64_t(0) - 8)},
+      {"strings offset above the table offset", withU64(24, tableOffset + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemEnv env;
+    env.PutFile(u"/seg.dat", c.bytes);
+    EXPECT_FALSE(Segment::Open(env, u"/seg.dat"));
+  }
+  MemEnv env;
+  EXPECT_FALSE(Segment::Open(env, u"/missing.dat"));
+  env.PutFile(u"/empty.dat", std::string(32, '\0').replace(0, 4, "CSG1"));
+  auto empty = Segment::Open(env, u"/empty.dat");
+  ASSERT_TRUE(empty);  // a segment of no terms
+  EXPECT_EQ(Lookup(*empty, "a", true), (std::vector<uint32_t>{}));
+}
+
+TEST(Segment, ADamagedEntryContributesNothingAndTheWalkGoesOn) {
+  HandSegment hand(kTerms);
+  hand.entries[0].postingsOffset = 8;                                   // inside the header
+  hand.entries[1].postingsLength = uint32_t(hand.postings.size()) + 1;  // overruns the strings
+  hand.entries[3].stringOffset = 1000;                                  // term outside the strings
+  MemEnv env;
+  env.PutFile(u"/seg.dat", hand.Bytes());
+  auto segment = Segment::Open(env, u"/seg.dat");
+  ASSERT_TRUE(segment);
+  EXPECT_TRUE(segment->Postings(0).empty());
+  EXPECT_TRUE(segment->Postings(1).empty());
+  EXPECT_EQ(segment->Term(3), "");
+  EXPECT_EQ(Lookup(*segment, "report", true), (std::vector<uint32_t>{3}));
+  EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{}));
+}
+
+}  // namespace
+}  // namespace Corvan::Search
