@@ -57,6 +57,7 @@ class IndexStore {
   void Reset();
   bool IsOpen() const { return log_.IsOpen(); }
   const std::u16string& folder() const { return folder_; }
+  Platform::PathStyle style() const { return style_; }
 
   // --- documents (writer thread)
   // Stores a document version with its text and returns its id, replacing (marking

@@ -1,26 +1,14 @@
 // What a search is asked and what it answers: shared by the document search, the
-// name search and the search window.
+// name search and the search window. Hits are the rows of index/document.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "extract/extract_types.h"
+#include "index/document.h"  // Hit, kNoDocument
 
 namespace Corvan::Search {
-
-constexpr uint32_t kNoDocument = 0xFFFFFFFF;
-
-struct Hit {
-  uint32_t id = kNoDocument;  // all ones for a name hit
-  std::u16string path;
-  uint64_t size = 0;
-  uint64_t lastWrite = 0;  // FILETIME
-  DocKind kind = DocKind::None;
-  ExtractOutcome outcome = ExtractOutcome::Read;
-  uint32_t textLength = 0;  // UTF-16 units of stored text
-};
 
 enum class SortKey : uint8_t { BestMatch = 0, Name = 1, Folder = 2, Modified = 3, Size = 4, Type = 5 };
 

@@ -1,0 +1,23 @@
+// The document search: a query line and the window's filters in, ordered hits out.
+#pragma once
+
+#include <string_view>
+
+#include "index/index_store.h"
+#include "search/search_types.h"
+
+namespace Corvan::Search {
+
+// Evaluates the query over every segment and the pending postings as bitmaps,
+// removes deleted documents, applies the filters, orders the candidates and verifies
+// phrases and other multi-token words against the stored text (or the file and
+// folder names), stopping at request.maxResults hits. Holds the store lock shared for
+// its whole run; any thread may call it, also while the writer adds documents.
+SearchResult Search(const IndexStore& store, std::u16string_view queryLine, const SearchRequest& request);
+
+// True when the query has a group and every group has a string found in `text`
+// (composed and folded first); exclusions play no part. Used on file names to put
+// name matches first.
+bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine);
+
+}  // namespace Corvan::Search
