@@ -12,7 +12,7 @@ void PutBytes(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.en
 }  // namespace
 
 std::vector<uint8_t> DeflateRaw(std::string_view data) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(12);
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
   std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
   out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
   libdeflate_free_compressor(c);

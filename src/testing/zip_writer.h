@@ -47,7 +47,7 @@ class ZipWriter {
   bool zip64End_ = false;
 };
 
-// Raw DEFLATE of `data` at the strongest level.
+// Raw DEFLATE of `data` at a middle level.
 std::vector<uint8_t> DeflateRaw(std::string_view data);
 
 }  // namespace Corvan::Testing
