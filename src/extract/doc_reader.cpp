@@ -151,7 +151,7 @@ void EmitPieces(Bytes word, Bytes plcPcd, TextSink& sink) {
 
 }  // namespace
 
-ExtractOutcome ReadDoc(const CompoundFile& file, const ExtractContext& ctx) {
+ExtractOutcome ReadDoc(const CompoundFile& file, ExtractContext& ctx) {
   std::vector<uint8_t> word;
   if (CfbReadResult r = file.ReadStream(u"WordDocument", ctx.limits.maxPartBytes, word); r != CfbReadResult::Ok) {
     return StreamFailure(r);

@@ -12,6 +12,6 @@ namespace Corvan::Search {
 // information block, table stream or piece table; NotReadable for documents older
 // than Word 97; Encrypted for encrypted or obfuscated ones; TooLarge when a required
 // stream exceeds the part limit.
-ExtractOutcome ReadDoc(const CompoundFile& file, const ExtractContext& ctx);
+ExtractOutcome ReadDoc(const CompoundFile& file, ExtractContext& ctx);
 
 }  // namespace Corvan::Search

@@ -124,7 +124,7 @@ std::vector<Section> ListSections(const CompoundFile& file, uint32_t bodyText) {
   return sections;
 }
 
-ExtractOutcome ReadDistribution(const CompoundFile& file, const ExtractContext& ctx) {
+ExtractOutcome ReadDistribution(const CompoundFile& file, ExtractContext& ctx) {
   std::vector<uint8_t> preview;
   if (file.ReadStream(u"PrvText", ctx.limits.maxPartBytes, preview) != CfbReadResult::Ok || preview.size() < 2) {
     return ExtractOutcome::Encrypted;
@@ -135,7 +135,7 @@ ExtractOutcome ReadDistribution(const CompoundFile& file, const ExtractContext& 
 
 }  // namespace
 
-ExtractOutcome ReadHwp(const CompoundFile& file, const ExtractContext& ctx) {
+ExtractOutcome ReadHwp(const CompoundFile& file, ExtractContext& ctx) {
   std::vector<uint8_t> header;
   if (file.ReadStream(u"FileHeader", 4096, header) != CfbReadResult::Ok || !HasSignature(header)) {
     return ExtractOutcome::Damaged;

@@ -12,6 +12,6 @@ namespace Corvan::Search {
 // section is unusable, Encrypted for password-protected documents and for
 // distribution documents without a usable preview, TooLarge when every section
 // inflates past the part limit. Sections that fail while others read are left out.
-ExtractOutcome ReadHwp(const CompoundFile& file, const ExtractContext& ctx);
+ExtractOutcome ReadHwp(const CompoundFile& file, ExtractContext& ctx);
 
 }  // namespace Corvan::Search

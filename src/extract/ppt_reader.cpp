@@ -58,7 +58,7 @@ class RecordWalker {
 
 }  // namespace
 
-ExtractOutcome ReadPpt(const CompoundFile& file, const ExtractContext& ctx) {
+ExtractOutcome ReadPpt(const CompoundFile& file, ExtractContext& ctx) {
   if (file.Find(u"EncryptedSummary") >= 0) return ExtractOutcome::Encrypted;
   std::vector<uint8_t> stream;
   CfbReadResult r = file.ReadStream(u"PowerPoint Document", ctx.limits.maxPartBytes, stream);

@@ -12,6 +12,6 @@ namespace Corvan::Search {
 // "EncryptedSummary" entry or a cryptographic session record within 32 levels;
 // Damaged when the document stream is missing; TooLarge when it exceeds the part
 // limit.
-ExtractOutcome ReadPpt(const CompoundFile& file, const ExtractContext& ctx);
+ExtractOutcome ReadPpt(const CompoundFile& file, ExtractContext& ctx);
 
 }  // namespace Corvan::Search
