@@ -23,7 +23,8 @@ Extracted ReadDocBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits =
   auto file = CompoundFile::Open(bytes);
   if (!file) return r;
   TextSink sink(r.text, limits.maxTextUnits);
-  r.outcome = ReadDoc(*file, ExtractContext{limits, sink});
+  ExtractContext context{limits, sink};
+  r.outcome = ReadDoc(*file, context);
   return r;
 }
 

@@ -6,11 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "extract/compound_file.h"
 #include "extract/doc_kind.h"
+#include "extract/doc_reader.h"
 #include "extract/docx_reader.h"
+#include "extract/hwp_reader.h"
 #include "extract/hwpx_reader.h"
+#include "extract/ppt_reader.h"
 #include "extract/pptx_reader.h"
 #include "extract/text_decode.h"
+#include "extract/xls_reader.h"
 #include "extract/xlsx_reader.h"
 #include "extract/zip_archive.h"
 
@@ -71,13 +76,22 @@ ExtractOutcome ReadZipDocument(Bytes bytes, DocKind kind, ExtractContext& contex
   }
 }
 
-// The compound-file (binary office) branch. Its readers are not built yet; once the
-// compound-file reader exists this opens it (Damaged when it does not open), reports
-// an "EncryptedPackage" entry below the root as Encrypted with the XML kind of the
-// family, and otherwise runs the binary-form reader of `*kind`.
-ExtractOutcome ReadCompoundDocument(Bytes /*bytes*/, DocKind* kind, ExtractContext& /*context*/) {
+// An "EncryptedPackage" below the root is a password-protected XML-form document.
+ExtractOutcome ReadCompoundDocument(Bytes bytes, DocKind* kind, ExtractContext& context) {
   *kind = BinaryForm(*kind);
-  return ExtractOutcome::NotReadable;
+  std::optional<CompoundFile> file = CompoundFile::Open(bytes);
+  if (!file) return ExtractOutcome::Damaged;
+  if (file->Find(u"EncryptedPackage") >= 0) {
+    *kind = XmlForm(*kind);
+    return ExtractOutcome::Encrypted;
+  }
+  switch (*kind) {
+    case DocKind::Hwp: return ReadHwp(*file, context);
+    case DocKind::Doc: return ReadDoc(*file, context);
+    case DocKind::Xls: return ReadXls(*file, context);
+    case DocKind::Ppt: return ReadPpt(*file, context);
+    default: return ExtractOutcome::NotReadable;
+  }
 }
 
 }  // namespace

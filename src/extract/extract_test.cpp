@@ -44,7 +44,7 @@ TEST(ExtractFromBytes, ContainerDecidesTheKindWithinTheFamily) {
       {DocKind::Hwp, hwpx, ExtractOutcome::Read, DocKind::Hwpx, u"한글 문서\n"},
       {DocKind::Ppt, pptx, ExtractOutcome::Read, DocKind::Pptx, u"slide\n"},
       {DocKind::Docx, xlsx, ExtractOutcome::Damaged, DocKind::Docx, u""},  // the family's reader runs
-      {DocKind::Docx, CompoundHeader(), ExtractOutcome::NotReadable, DocKind::Doc, u""},
+      {DocKind::Docx, CompoundHeader(), ExtractOutcome::Damaged, DocKind::Doc, u""},
       {DocKind::Docx, CompoundHeader().substr(0, 511), ExtractOutcome::NotReadable, DocKind::Docx, u""},
       {DocKind::Docx, "", ExtractOutcome::Read, DocKind::Docx, u""},
       {DocKind::Docx, "abc", ExtractOutcome::NotReadable, DocKind::Docx, u""},

@@ -23,7 +23,8 @@ Extracted ReadHwpBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits =
   auto file = CompoundFile::Open(bytes);
   if (!file) return r;
   TextSink sink(r.text, limits.maxTextUnits);
-  r.outcome = ReadHwp(*file, ExtractContext{limits, sink});
+  ExtractContext context{limits, sink};
+  r.outcome = ReadHwp(*file, context);
   return r;
 }
 

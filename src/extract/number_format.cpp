@@ -127,13 +127,23 @@ std::u16string FormatGeneralNumber(double x) {
   return Ascii(buffer);
 }
 
-void CellFormats::DefineFormat(uint32_t formatId, std::u16string code) { codesById_[formatId] = std::move(code); }
+void CellFormats::DefineFormat(uint32_t formatId, std::u16string code) {
+  codes_.push_back(std::move(code));
+  byId_[formatId] = Defined{uint32_t(codes_.size() - 1)};
+}
 
 void CellFormats::AddCellFormat(uint32_t formatId) {
-  auto it = codesById_.find(formatId);
-  std::u16string code = it == codesById_.end() ? std::u16string() : it->second;
-  kinds_.push_back(ClassifyNumberFormat(formatId, code));
-  codes_.push_back(std::move(code));
+  auto it = byId_.find(formatId);
+  if (it == byId_.end()) {
+    cells_.push_back({ClassifyNumberFormat(formatId, u""), 0});
+    return;
+  }
+  Defined& defined = it->second;
+  if (!defined.classified) {
+    defined.kind = ClassifyNumberFormat(formatId, codes_[defined.code]);
+    defined.classified = true;
+  }
+  cells_.push_back({defined.kind, defined.code});
 }
 
 }  // namespace Corvan::Search

@@ -50,17 +50,31 @@ class CellFormats {
   // Appends a cell format using format `formatId`, classified once here.
   void AddCellFormat(uint32_t formatId);
 
-  size_t size() const { return kinds_.size(); }
+  size_t size() const { return cells_.size(); }
   // Plain and an empty code for an index past the end.
-  CellStyleKind KindAt(size_t index) const { return index < kinds_.size() ? kinds_[index] : CellStyleKind::Plain; }
+  CellStyleKind KindAt(size_t index) const {
+    return index < cells_.size() ? cells_[index].kind : CellStyleKind::Plain;
+  }
   std::u16string_view CodeAt(size_t index) const {
-    return index < codes_.size() ? std::u16string_view(codes_[index]) : std::u16string_view();
+    return index < cells_.size() ? std::u16string_view(codes_[cells_[index].code]) : std::u16string_view();
   }
 
  private:
-  std::map<uint32_t, std::u16string> codesById_;
-  std::vector<CellStyleKind> kinds_;
-  std::vector<std::u16string> codes_;
+  // Cell formats refer to their code by index and share its classification, so a
+  // workbook with very many cell formats on a long code holds one copy of it and
+  // classifies it once.
+  struct Defined {
+    uint32_t code = 0;
+    bool classified = false;
+    CellStyleKind kind = CellStyleKind::Plain;
+  };
+  struct Cell {
+    CellStyleKind kind;
+    uint32_t code;
+  };
+  std::vector<std::u16string> codes_{std::u16string()};  // index 0: no code
+  std::map<uint32_t, Defined> byId_;
+  std::vector<Cell> cells_;
 };
 
 }  // namespace Corvan::Search

@@ -20,7 +20,8 @@ Extracted ReadPptBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits =
   auto file = CompoundFile::Open(bytes);
   if (!file) return r;
   TextSink sink(r.text, limits.maxTextUnits);
-  r.outcome = ReadPpt(*file, ExtractContext{limits, sink});
+  ExtractContext context{limits, sink};
+  r.outcome = ReadPpt(*file, context);
   return r;
 }
 
