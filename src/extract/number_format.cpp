@@ -47,8 +47,11 @@ CellStyleKind ClassifyNumberFormat(uint32_t formatId, std::u16string_view code) 
   if (Has(n, u'y') || Has(n, u'd')) return Has(n, u'h') ? CellStyleKind::DateTime : CellStyleKind::Date;
   if (Has(n, u'm') && !Has(n, u'h')) return CellStyleKind::Date;
   if (n.find_first_not_of(u"0-() ") != n.npos) return CellStyleKind::Plain;
+  // Separators count also when quoted or escaped: office programs write 000-0000
+  // as 000\-0000, which must stay a digit pattern.
   bool hasSeparator = n.find_first_of(u"-() ") != n.npos;
-  return Has(n, u'0') && (hasSeparator || Has(code, u'"')) ? CellStyleKind::DigitPattern : CellStyleKind::Plain;
+  bool hasLiteral = Has(code, u'"') || Has(FirstSection(code), u'\\');
+  return Has(n, u'0') && (hasSeparator || hasLiteral) ? CellStyleKind::DigitPattern : CellStyleKind::Plain;
 }
 
 std::u16string FormatSerialDate(double x, bool withTime) {

@@ -27,6 +27,8 @@ TEST(NumberFormat, Classify) {
       {164, u"#,##0.00", CellStyleKind::Plain},
       {164, u"000-0000", CellStyleKind::DigitPattern},
       {164, u"(000) 000-0000", CellStyleKind::DigitPattern},
+      {164, u"000\\-0000", CellStyleKind::DigitPattern},  // as office programs save 000-0000
+      {164, u"0;\\-0", CellStyleKind::Plain},
       {164, u"00000", CellStyleKind::Plain},
       {164, u"\"No. \"00000", CellStyleKind::DigitPattern},  // quoted text makes it a pattern
       {164, u"0\"d\"", CellStyleKind::DigitPattern},        // a quoted d is no day
@@ -72,6 +74,7 @@ TEST(NumberFormat, DigitPatterns) {
       {u"000-0000", u"12", u"000-0012"},
       {u"000-0000", u"123456789", u"12345-6789"},
       {u"(000) 000-0000", u"2125551234", u"(212) 555-1234"},
+      {u"000\\-0000", u"1234567", u"123-4567"},
       {u"\"No. \"000", u"7", u"No. 007"},
       {u"\\#00", u"5", u"#05"},
       {u"[Red]00-00;000", u"123", u"01-23"},

@@ -1,6 +1,7 @@
 #include "extract/xlsx_reader.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ std::optional<uint32_t> ParseUnsigned(std::optional<std::string_view> text) {
   auto r = std::from_chars(text->data(), text->data() + text->size(), value);
   if (r.ec != std::errc() || r.ptr != text->data() + text->size()) return std::nullopt;
   return value;
+}
+
+// A stored number of at most kMaxNumberUnits units, read whole.
+std::optional<double> ParseNumber(std::u16string_view value) {
+  char ascii[kMaxNumberUnits];
+  if (value.size() > kMaxNumberUnits) return std::nullopt;
+  for (size_t i = 0; i < value.size(); ++i) ascii[i] = value[i] < 0x80 ? char(value[i]) : '?';
+  double number = 0;
+  auto r = std::from_chars(ascii, ascii + value.size(), number);
+  if (r.ec != std::errc() || r.ptr != ascii + value.size()) return std::nullopt;
+  return number;
 }
 
 bool AllDigits(std::u16string_view s) {
@@ -178,19 +190,24 @@ std::u16string_view SheetWriter::NumberText() {
   if (value_.size() > kMaxNumberUnits) return {};
   CellStyleKind kind = formats_.KindAt(styleIndex_);
   if (kind == CellStyleKind::Date || kind == CellStyleKind::DateTime) {
-    char ascii[kMaxNumberUnits];
-    for (size_t i = 0; i < value_.size(); ++i) ascii[i] = value_[i] < 0x80 ? char(value_[i]) : '?';
-    double serial = 0;
-    auto r = std::from_chars(ascii, ascii + value_.size(), serial);
-    if (r.ec != std::errc() || r.ptr != ascii + value_.size()) return {};
-    numberText_ = FormatSerialDate(serial, kind == CellStyleKind::DateTime);
+    std::optional<double> serial = ParseNumber(value_);
+    if (!serial) return {};
+    numberText_ = FormatSerialDate(*serial, kind == CellStyleKind::DateTime);
     return numberText_;
   }
   if (kind == CellStyleKind::DigitPattern && AllDigits(value_) && value_.size() <= kMaxPatternDigits) {
     numberText_ = ApplyDigitPattern(formats_.CodeAt(styleIndex_), value_);
     return numberText_;
   }
-  return value_.size() <= kMaxStoredNumberUnits ? std::u16string_view(value_) : std::u16string_view();
+  if (value_.size() <= kMaxStoredNumberUnits) return value_;
+  // Longer stored numbers are binary fractions written with 17 digits (0.0617 as
+  // 6.1699999999999998E-2); spreadsheets show them to 15 significant digits.
+  std::optional<double> number = ParseNumber(value_);
+  if (!number || !std::isfinite(*number)) return {};
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, *number, std::chars_format::general, 15).ptr;
+  numberText_.assign(buffer, end);
+  return numberText_;
 }
 
 void SheetWriter::EmitCell() {

@@ -109,7 +109,8 @@ TEST(ZipArchive, MoreThan65535EntriesThroughZip64) {
   writer.Zip64End();
   for (int i = 0; i < 70000; ++i) writer.Add(std::to_string(i), "", 0);
   writer.Add("last.xml", "end", 0);
-  auto zip = ZipArchive::Open(writer.Finish().bytes);
+  ZipBytes z = writer.Finish();
+  auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->entries().size(), 70001u);
   const ZipEntry* last = zip->Find("last.xml");
@@ -138,7 +139,8 @@ TEST(ZipArchive, ListNumberedOrdersByNumber) {
                            "word/header4.xml.rels", "word/header-5.xml"}) {
     writer.Add(name, name, 0);
   }
-  auto zip = ZipArchive::Open(writer.Finish().bytes);
+  ZipBytes z = writer.Finish();
+  auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
   std::vector<std::string_view> names;
   for (const ZipEntry* e : zip->ListNumbered("word/header", ".xml")) names.push_back(e->name);
