@@ -4,8 +4,8 @@
 // The object refers into the caller's buffer and is valid only while that buffer
 // lives. Every sector is checked against the buffer and every chain walk is bounded,
 // so a damaged or hostile file costs time and memory linear in its size: damaged
-// tables shorten streams instead of failing the file. Not thread-safe to share while
-// one thread opens it; const methods may be called from any thread afterwards.
+// tables shorten streams instead of failing the file. An opened file is not changed
+// again; its const methods may be called from any thread.
 #pragma once
 
 #include <cstdint>
