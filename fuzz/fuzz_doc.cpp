@@ -1,5 +1,7 @@
 // DOC streams: the first two bytes give the length of the "WordDocument" stream, the
 // rest of the input after it is the table stream ("0Table" and "1Table").
+#include <algorithm>
+
 #include "extract/doc_reader.h"
 #include "fuzz_common.h"
 #include "testing/cfb_writer.h"

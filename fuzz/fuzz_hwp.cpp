@@ -1,5 +1,7 @@
 // HWP section streams: the first byte is the document's property byte (compressed,
 // password, distribution), the rest one section's records (deflated when flagged).
+#include <algorithm>
+
 #include "extract/hwp_reader.h"
 #include "fuzz_common.h"
 #include "testing/cfb_writer.h"

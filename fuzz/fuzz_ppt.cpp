@@ -1,4 +1,6 @@
 // PPT: the input is the "PowerPoint Document" record stream.
+#include <algorithm>
+
 #include "extract/ppt_reader.h"
 #include "fuzz_common.h"
 #include "testing/cfb_writer.h"

@@ -1,4 +1,6 @@
 // XLS: the input is the "Workbook" stream of BIFF8 records.
+#include <algorithm>
+
 #include "extract/xls_reader.h"
 #include "fuzz_common.h"
 #include "testing/cfb_writer.h"
