@@ -131,6 +131,26 @@ TEST(Doc, OutcomesOfBrokenOldAndProtectedDocuments) {
   EXPECT_EQ(ReadDocBytes(WriteDoc(good), small).outcome, ExtractOutcome::TooLarge);
 }
 
+TEST(Doc, TheFlagChoosesTheTableStream) {
+  DocDocument doc;
+  doc.pieces = {{u"본문\r", false}};
+  doc.flags = 0;
+  DocStreams s = BuildDocStreams(doc);
+  CfbWriter cfb;
+  cfb.AddStream(u"WordDocument", s.wordDocument);
+  cfb.AddStream(u"0Table", s.table);
+  cfb.AddStream(u"1Table", std::vector<uint8_t>(s.table.size(), 0x55));
+  Extracted r = ReadDocBytes(cfb.Finish());
+  EXPECT_EQ(r.outcome, ExtractOutcome::Read);
+  EXPECT_EQ(r.text, u"본문\n");
+  s.wordDocument[11] |= 0x02;  // fWhichTblStm: now the garbage "1Table" is used
+  CfbWriter other;
+  other.AddStream(u"WordDocument", s.wordDocument);
+  other.AddStream(u"0Table", s.table);
+  other.AddStream(u"1Table", std::vector<uint8_t>(s.table.size(), 0x55));
+  EXPECT_EQ(ReadDocBytes(other.Finish()).outcome, ExtractOutcome::Damaged);
+}
+
 TEST(Doc, PiecesOutsideTheStreamAreSkipped) {
   DocDocument doc;
   doc.pieces = {{u"first\r", false}, {u"lost\r", true}, {u"third\r", false}};

@@ -89,7 +89,9 @@ TEST(Xls, NumbersFollowTheirCellFormats) {
 
 TEST(Xls, SharedStringsContinueAcrossRecordsAndSwitchWidth) {
   XlsWorkbook book;
-  std::u16string mixed = u"ASCII first, then 한국어 after the break";
+  // The first record holds this string's first 21 characters as 8-bit ones; the rest,
+  // with the Korean, continues as 16-bit characters.
+  std::u16string mixed = u"ASCII first, long enough to cross, then 한국어";
   std::u16string longAscii(300, u'x');
   book.sharedStrings = {u"short", mixed, longAscii, u"끝"};
   book.sstMaxPayload = 40;  // every string past the first crosses records
