@@ -50,7 +50,7 @@ make_seeds() {  # target, seed folder
       for f in $(documents docx) $(documents xlsx) $(documents pptx) $(documents hwpx); do
         for part in $(unzip -Z1 "$f" 2>/dev/null | grep '\.xml$' | head -20); do
           n=$((n + 1))
-          unzip -p "$f" "$part" 2>/dev/null | head -c 1000000 > "$2/$n" || true
+          unzip -p "$f" "$part" 2>/dev/null | head -c 262144 > "$2/$n" || true
         done
       done ;;
     text) for f in $(documents txt); do case $f in *.ref*.txt) ;; *) cp "$f" "$2/$((n++))" ;; esac; done ;;
@@ -67,8 +67,11 @@ for t in "${targets[@]}"; do
   [ -n "$(ls -A "$seeds")" ] || make_seeds "$t" "$seeds"
   dict=()
   case $t in xml|docx|pptx|xlsx|hwpx) dict=(-dict="$top/src/extract/fuzz/xml.dict") ;; esac
+  # Single parts mutate faster when kept small; whole documents need room.
+  maxlen=2097152
+  case $t in xml|text) maxlen=262144 ;; esac
   echo "== fuzz_$t for ${seconds}s ($(ls "$seeds" | wc -l) seeds)"
   "$tree/bin/fuzz_$t" "$work" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-    -max_len=2097152 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | grep -E "(DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" || true
+    -max_len=$maxlen -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | grep -E "(DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" || true
 done
 echo "findings: $(find "$tree/findings" -type f | wc -l) file(s) in $tree/findings"
