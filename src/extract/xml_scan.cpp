@@ -22,6 +22,7 @@ class UnitBuffer {
     count_ += EncodeCodePoint(c, units_ + count_);
   }
   void Flush() {
+    if (count_ == 0) return;
     sink_.AppendUnits({units_, count_});
     count_ = 0;
   }
