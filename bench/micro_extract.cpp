@@ -107,7 +107,7 @@ void BM_Hwpx(benchmark::State& state) {
 }
 BENCHMARK(BM_Hwpx)->Unit(benchmark::kMillisecond);
 
-// 100,000 cells in rows of ten: numbers, dates, date-times and shared strings.
+// 100,000 cells in rows of ten: dates, date-times, whole numbers and fractions.
 void BM_Xlsx(benchmark::State& state) {
   static const std::vector<uint8_t> xlsx = [] {
     std::mt19937 rng(4);
@@ -119,7 +119,7 @@ void BM_Xlsx(benchmark::State& state) {
         switch (c % 4) {
           case 0: rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(40000 + rng() % 10000) + "</v></c>"; break;
           case 1: rows += "<c r=\"" + ref + "\" s=\"2\"><v>45292." + std::to_string(rng() % 1000) + "</v></c>"; break;
-          case 2: rows += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % 3) + "</v></c>"; break;
+          case 2: rows += "<c r=\"" + ref + "\"><v>" + std::to_string(rng() % 1000000) + "</v></c>"; break;
           default: rows += "<c r=\"" + ref + "\"><v>" + std::to_string(rng() % 100000) + ".25</v></c>";
         }
       }
@@ -127,7 +127,6 @@ void BM_Xlsx(benchmark::State& state) {
     }
     return Package({{"xl/workbook.xml", WorkbookXml({"Data"})},
                     {"xl/styles.xml", StylesXml({}, {0, 14, 22})},
-                    {"xl/sharedStrings.xml", SharedStringsXml({"서울", "東京", "Seoul"})},
                     {"xl/worksheets/sheet1.xml", WorksheetXml(rows)}});
   }();
   RunDocument(state, xlsx, DocKind::Xlsx);
