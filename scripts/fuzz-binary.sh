@@ -1,43 +1,43 @@
 #!/usr/bin/env bash
-# Fuzzes the compound file reader and the HWP, DOC, XLS and PPT readers with libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer (clang from Debian). Not part of CI.
-#   scripts/fuzz-binary.sh [SECONDS_PER_TARGET] [TARGET...]
-# Defaults: 600 seconds, every target, two at a time. Seeds come from the test-side
-# writers and from the shared corpus (CORVAN_CORPUS, default ../shared/corpus); the
-# inputs found so far are kept in build/fuzz-work, crashes in build/fuzz-work/artifacts.
+# Fuzzes the compound file reader and the HWP, DOC, XLS and PPT readers with libFuzzer
+# and the address and undefined-behaviour sanitizers (clang). Not part of CI.
+#   scripts/fuzz-binary.sh [seconds per target (default 600)] [target ...]
+# Targets: cfb hwp doc xls ppt (default: all, two at a time). Seeds are written by
+# fuzz_binary_seeds from the test-side writers and from the binary documents in
+# src/extract/testdata and, when present, ../shared/corpus. It shares the clang tree
+# of scripts/fuzz.sh; inputs that crash, leak or time out are kept in
+# build/fuzz/findings/<target>/.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_compound_file fuzz_hwp fuzz_doc fuzz_xls fuzz_ppt)
+[ ${#targets[@]} -gt 0 ] || targets=(cfb hwp doc xls ppt)
 tree=$out/fuzz
-work=$out/fuzz-work
-corpus=${CORVAN_CORPUS:-$top/../shared/corpus}
+corpus=$(cd "$top/.." && pwd)/shared/corpus
 
-flags="-g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 if [ ! -f "$tree/build.ninja" ]; then
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
-cmake --build "$tree" -j "$jobs" --target fuzz_seeds "${targets[@]}"
+cmake --build "$tree" -j "$jobs" --target fuzz_binary_seeds "${targets[@]/#/fuzz_}"
 
-if [ ! -d "$work/seeds" ]; then
+if [ ! -d "$tree/seeds/cfb" ]; then
   shopt -s nullglob
-  "$tree/bin/fuzz_seeds" "$work/seeds" "$corpus"/hwp/*.hwp "$corpus"/doc/*.doc "$corpus"/xls/*.xls "$corpus"/ppt/*.ppt
+  "$tree/bin/fuzz_binary_seeds" "$tree/seeds" "$top"/src/extract/testdata/*.{doc,xls,ppt} \
+    "$corpus"/hwp/*.hwp "$corpus"/doc/*.doc "$corpus"/xls/*.xls "$corpus"/ppt/*.ppt
 fi
 
 run() {  # target
-  local t=$1 kind=${1#fuzz_} max_len=65536 rc=0
-  [ "$kind" != compound_file ] || { kind=compound; max_len=262144; }
-  mkdir -p "$work/found/$t" "$work/artifacts/$t"
-  "$tree/bin/$t" "$work/found/$t" "$work/seeds/$kind" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
-    -artifact_prefix="$work/artifacts/$t/" -print_final_stats=1 >"$work/$t.log" 2>&1 || rc=$?
-  echo "$t: exit $rc, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') runs" \
-       "in ${seconds}s, $(ls "$work/artifacts/$t" | wc -l) artifacts; log: $work/$t.log"
+  local t=$1 rc=0 maxlen=65536
+  [ "$t" != cfb ] || maxlen=262144  # whole files need room; single streams mutate faster when small
+  mkdir -p "$tree/corpus/$t" "$tree/findings/$t"
+  "$tree/bin/fuzz_$t" "$tree/corpus/$t" "$tree/seeds/$t" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2560 -max_len=$maxlen -artifact_prefix="$tree/findings/$t/" -print_final_stats=1 \
+    >"$tree/fuzz_$t.log" 2>&1 || rc=$?
+  echo "fuzz_$t: exit $rc; $(grep -E '^#[0-9]+.*DONE' "$tree/fuzz_$t.log" | tr -s '\t ' ' ');" \
+       "$(ls "$tree/findings/$t" | wc -l) finding(s); log: $tree/fuzz_$t.log"
   return $rc
 }
 

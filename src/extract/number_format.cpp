@@ -35,6 +35,18 @@ std::u16string NormalizeFormatCode(std::u16string_view code) {
 
 bool Has(std::u16string_view s, char16_t c) { return s.find(c) != s.npos; }
 
+// The decimal digits of a value that is not negative, zero-padded to `width`.
+void AppendPadded(std::u16string& out, long long value, int width) {
+  char16_t digits[24];
+  int n = 0;
+  do {
+    digits[n++] = char16_t(u'0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n < width) digits[n++] = u'0';
+  while (n > 0) out.push_back(digits[--n]);
+}
+
 std::u16string Ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
 }  // namespace
@@ -68,17 +80,21 @@ std::u16string FormatSerialDate(double x, bool withTime) {
   long long day = doy - (153 * mp + 2) / 5 + 1;
   long long month = mp < 10 ? mp + 3 : mp - 9;
   long long year = yoe + 400 * era + (month <= 2 ? 1 : 0);
-  // The range test above keeps every field small.
-  char buffer[32];
+  std::u16string out;
+  out.reserve(16);
+  AppendPadded(out, year, 4);
+  out.push_back(u'-');
+  AppendPadded(out, month, 2);
+  out.push_back(u'-');
+  AppendPadded(out, day, 2);
   if (withTime) {
-    int minutes = int((x - whole) * 1440 + 0.5);
-    int hour = minutes / 60 - (minutes / 1440) * 24;
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", int(year), int(month), int(day), hour,
-                  minutes % 60);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", int(year), int(month), int(day));
+    long long minutes = (long long)((x - whole) * 1440 + 0.5);
+    out.push_back(u' ');
+    AppendPadded(out, minutes / 60 - (minutes / 1440) * 24, 2);
+    out.push_back(u':');
+    AppendPadded(out, minutes % 60, 2);
   }
-  return Ascii(buffer);
+  return out;
 }
 
 std::u16string ApplyDigitPattern(std::u16string_view code, std::u16string_view digits) {

@@ -5,6 +5,35 @@ namespace {
 
 constexpr size_t kMaxReferenceLength = 12;  // from '&' to ';'
 
+// Collects decoded units and hands them to the sink in runs: character data is the
+// hottest path of every word-processing reader.
+class UnitBuffer {
+ public:
+  explicit UnitBuffer(TextSink& sink) : sink_(sink) {}
+  ~UnitBuffer() { Flush(); }
+
+  bool full() const { return sink_.full(); }
+  void Unit(char16_t unit) {
+    if (count_ == kCapacity) Flush();
+    units_[count_++] = unit;
+  }
+  void CodePoint(char32_t c) {
+    if (count_ + 2 > kCapacity) Flush();
+    count_ += EncodeCodePoint(c, units_ + count_);
+  }
+  void Flush() {
+    if (count_ == 0) return;
+    sink_.AppendUnits({units_, count_});
+    count_ = 0;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 512;
+  TextSink& sink_;
+  char16_t units_[kCapacity];
+  size_t count_ = 0;
+};
+
 int DigitValue(char c, int base) {
   int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
   return v < base ? v : -1;
@@ -42,21 +71,21 @@ std::optional<char32_t> Reference(std::string_view name) {
 }
 
 // Decodes the reference starting at the '&' at raw[i]; returns where decoding goes on.
-size_t DecodeReference(std::string_view raw, size_t i, TextSink& sink) {
+size_t DecodeReference(std::string_view raw, size_t i, UnitBuffer& out) {
   size_t window = std::min(raw.size() - i - 1, kMaxReferenceLength);
   size_t semicolon = raw.substr(i + 1, window).find(';');
   if (semicolon != raw.npos) {
     if (std::optional<char32_t> c = Reference(raw.substr(i + 1, semicolon))) {
-      sink.AppendCodePoint(*c);
+      out.CodePoint(*c);
       return i + semicolon + 2;
     }
   }
-  sink.AppendUnit(u'&');
+  out.Unit(u'&');
   return i + 1;
 }
 
 // Decodes the multi-byte sequence whose lead is raw[i]; returns where decoding goes on.
-size_t DecodeSequence(std::string_view raw, size_t i, TextSink& sink) {
+size_t DecodeSequence(std::string_view raw, size_t i, UnitBuffer& out) {
   auto byte = [&](size_t k) { return uint8_t(raw[k]); };
   uint8_t lead = byte(i);
   size_t extra;
@@ -68,21 +97,21 @@ size_t DecodeSequence(std::string_view raw, size_t i, TextSink& sink) {
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3, minimum = 0x10000, value = lead & 0x07;
   } else {
-    sink.AppendUnit(0xFFFD);
+    out.Unit(0xFFFD);
     return i + 1;
   }
   if (raw.size() - i - 1 < extra) {
-    sink.AppendUnit(0xFFFD);
+    out.Unit(0xFFFD);
     return i + 1;
   }
   for (size_t k = 1; k <= extra; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) {
-      sink.AppendUnit(0xFFFD);
+      out.Unit(0xFFFD);
       return i + 1;
     }
     value = value << 6 | (byte(i + k) & 0x3F);
   }
-  sink.AppendCodePoint(value < minimum ? 0xFFFD : value);
+  out.CodePoint(value < minimum ? 0xFFFD : value);
   return i + 1 + extra;
 }
 
@@ -93,15 +122,16 @@ bool Contains(const std::vector<std::string_view>& names, std::string_view name)
 }  // namespace
 
 void DecodeXmlText(std::string_view raw, bool decodeEntities, TextSink& sink) {
+  UnitBuffer out(sink);
   size_t i = 0;
-  while (i < raw.size() && !sink.full()) {
+  while (i < raw.size() && !out.full()) {
     uint8_t b = uint8_t(raw[i]);
     if (b >= 0x80) {
-      i = DecodeSequence(raw, i, sink);
+      i = DecodeSequence(raw, i, out);
     } else if (b == '&' && decodeEntities) {
-      i = DecodeReference(raw, i, sink);
+      i = DecodeReference(raw, i, out);
     } else {
-      if (b != '\r') sink.AppendUnit(b);
+      if (b != '\r') out.Unit(b);
       ++i;
     }
   }

@@ -1,5 +1,5 @@
-// Shared by the fuzz targets: limits small enough to keep each run quick, and a
-// helper that runs one binary reader on an opened compound file.
+// Shared by the fuzz targets of the binary readers: limits small enough to keep each
+// run quick, and a helper that runs one reader on an opened compound file.
 #pragma once
 
 #include <string>

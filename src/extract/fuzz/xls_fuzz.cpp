@@ -1,8 +1,8 @@
 // XLS: the input is the "Workbook" stream of BIFF8 records.
 #include <algorithm>
 
+#include "extract/fuzz/binary_fuzz.h"
 #include "extract/xls_reader.h"
-#include "fuzz_common.h"
 #include "testing/cfb_writer.h"
 
 using namespace Corvan;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "extract/doc_reader.h"
-#include "fuzz_common.h"
+#include "extract/fuzz/binary_fuzz.h"
 #include "testing/cfb_writer.h"
 
 using namespace Corvan;

@@ -2,8 +2,8 @@
 // password, distribution), the rest one section's records (deflated when flagged).
 #include <algorithm>
 
+#include "extract/fuzz/binary_fuzz.h"
 #include "extract/hwp_reader.h"
-#include "fuzz_common.h"
 #include "testing/cfb_writer.h"
 
 using namespace Corvan;

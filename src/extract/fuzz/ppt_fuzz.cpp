@@ -1,8 +1,8 @@
 // PPT: the input is the "PowerPoint Document" record stream.
 #include <algorithm>
 
+#include "extract/fuzz/binary_fuzz.h"
 #include "extract/ppt_reader.h"
-#include "fuzz_common.h"
 #include "testing/cfb_writer.h"
 
 using namespace Corvan;

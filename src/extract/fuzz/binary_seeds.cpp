@@ -1,6 +1,6 @@
 // Writes starting inputs for the fuzz targets: streams taken out of real documents
 // (given on the command line) and small documents made by the test-side writers.
-//   fuzz_seeds OUT_DIR [DOCUMENT...]   -> OUT_DIR/{compound,hwp,doc,xls,ppt}/...
+//   fuzz_binary_seeds OUT_DIR [DOCUMENT...]   -> OUT_DIR/{cfb,hwp,doc,xls,ppt}/...
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,7 @@ void FromDocument(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   std::string stem = path.filename().string();
-  Write("compound", stem, bytes);
+  Write("cfb", stem, bytes);
   auto file = CompoundFile::Open(bytes);
   if (!file) return;
   std::vector<uint8_t> a, b, inflated;
@@ -77,13 +77,13 @@ void FromWriters() {
   Write("hwp", "writer.distribution", Prefixed({4}, std::vector<uint8_t>{'a', 0, '\n', 0, 'b', 0}));
   HwpDocument hwp;
   hwp.sections = {{u"Section0", records}};
-  Write("compound", "writer.hwp", WriteHwp(hwp));
+  Write("cfb", "writer.hwp", WriteHwp(hwp));
 
   DocDocument doc;
   doc.pieces = {{u"8-bit \x93text\x94\r", true}, {u"필드 \x13 HYPERLINK x \x14결과\x15\x07칸\x07\x07\r", false}};
   DocStreams streams = BuildDocStreams(doc);
   Write("doc", "writer", DocInput(streams.wordDocument, streams.table));
-  Write("compound", "writer.doc", WriteDoc(doc));
+  Write("cfb", "writer.doc", WriteDoc(doc));
 
   XlsWorkbook xls;
   xls.formats = {{164, u"000-0000"}};
@@ -97,11 +97,11 @@ void FromWriters() {
   PutFormula(xls.sheets[0].cells, 2, 0, 0);
   PutBiffRecord(xls.sheets[0].cells, XlsType::kString, XlString(u"결과"));
   Write("xls", "writer", BuildWorkbookStream(xls));
-  Write("compound", "writer.xls", WriteXls(xls));
+  Write("cfb", "writer.xls", WriteXls(xls));
 
   std::vector<uint8_t> ppt = PptContainer(PptType::kDocument, {PptContainer(PptType::kSlide, {PptTextChars(u"제목\r본문"), PptTextBytes("bytes")})});
   Write("ppt", "writer", ppt);
-  Write("compound", "writer.ppt", WritePpt(ppt));
+  Write("cfb", "writer.ppt", WritePpt(ppt));
 }
 
 }  // namespace

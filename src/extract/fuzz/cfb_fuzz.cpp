@@ -1,9 +1,9 @@
 // Whole files: the compound file reader, then every binary reader on what opened.
 #include "extract/doc_reader.h"
+#include "extract/fuzz/binary_fuzz.h"
 #include "extract/hwp_reader.h"
 #include "extract/ppt_reader.h"
 #include "extract/xls_reader.h"
-#include "fuzz_common.h"
 
 using namespace Corvan::Search;
 
