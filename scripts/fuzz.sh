@@ -1,35 +1,77 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) in build/fuzz and runs each for a bounded time. Not part of CI.
-#   scripts/fuzz.sh [seconds per target]      (default 120)
-# Corpora persist in build/fuzz/corpus/<target>; crashing inputs land in
-# build/fuzz/findings/<target>/. Exits non-zero if any target found a failure.
-set -uo pipefail
+# Builds the libFuzzer targets with clang, with the address and undefined-behaviour
+# sanitizers, and runs each for a bounded time. Not part of CI.
+#   scripts/fuzz.sh [seconds per target (default 60)] [target ...]
+# Targets: zip xml text extract docx pptx xlsx hwpx (default: all). Seeds come from
+# the documents in src/extract/testdata and, when present, ../shared/corpus. Inputs
+# that crash, leak or time out are kept in build/fuzz/findings/<target>/.
+set -euo pipefail
 source "$(dirname "$0")/env.sh"
-seconds=${1:-120}
-tree="$out/fuzz"
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(zip xml text extract docx pptx xlsx hwpx)
+tree=$out/fuzz
+corpus=$(cd "$top/.." && pwd)/shared/corpus
 
 if [ ! -f "$tree/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null || exit 2
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
-targets=(segment_fuzz log_replay_fuzz store_open_fuzz)
-cmake --build "$tree" -j "$jobs" --target "${targets[@]}" index_fuzz_seeds || exit 2
+cmake --build "$tree" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-mkdir -p "$tree/corpus/segment_fuzz" "$tree/corpus/log_replay_fuzz" "$tree/corpus/store_open_fuzz"
-"$tree/bin/index_fuzz_seeds" "$tree/corpus/segment_fuzz" "$tree/corpus/log_replay_fuzz" "$tree/corpus/store_open_fuzz"
+documents() {  # the real documents of one extension
+  ls "$top"/src/extract/testdata/*."$1" 2>/dev/null || true
+  [ -d "$corpus/$1" ] && find "$corpus/$1" -name "*.$1" -type f || true
+}
+# A reader seed: the named parts of a document, separated by FF FE (see fuzz_parts.h).
+parts_seed() {  # document, part names...
+  local doc=$1 first=1
+  shift
+  for part in "$@"; do
+    [ $first -eq 1 ] || printf '\xff\xfe'
+    first=0
+    unzip -p "$doc" "$part" 2>/dev/null || true
+  done
+}
+make_seeds() {  # target, seed folder
+  local n=0
+  case $1 in
+    zip) for f in $(documents docx) $(documents xlsx) $(documents pptx) $(documents hwpx); do cp "$f" "$2/$((n++))"; done ;;
+    extract)
+      for pair in docx:4 xlsx:6 pptx:8 hwpx:2 txt:9; do
+        for f in $(documents "${pair%%:*}"); do
+          case $f in *.ref.txt|*.ref-lo.txt|*.prvtext.txt) continue ;; esac
+          { printf "\\x0${pair##*:}"; cat "$f"; } > "$2/$((n++))"
+        done
+      done ;;
+    xml)
+      for f in $(documents docx) $(documents xlsx) $(documents pptx) $(documents hwpx); do
+        for part in $(unzip -Z1 "$f" 2>/dev/null | grep '\.xml$' | head -20); do
+          n=$((n + 1))
+          unzip -p "$f" "$part" 2>/dev/null | head -c 262144 > "$2/$n" || true
+        done
+      done ;;
+    text) for f in $(documents txt); do case $f in *.ref*.txt) ;; *) cp "$f" "$2/$((n++))" ;; esac; done ;;
+    docx) for f in $(documents docx); do parts_seed "$f" word/document.xml word/header1.xml word/footer1.xml word/footnotes.xml word/comments.xml > "$2/$((n++))"; done ;;
+    pptx) for f in $(documents pptx); do parts_seed "$f" ppt/slides/slide1.xml ppt/slides/slide2.xml ppt/notesSlides/notesSlide1.xml > "$2/$((n++))"; done ;;
+    xlsx) for f in $(documents xlsx); do parts_seed "$f" xl/styles.xml xl/sharedStrings.xml xl/workbook.xml xl/worksheets/sheet1.xml xl/worksheets/sheet2.xml > "$2/$((n++))"; done ;;
+    hwpx) for f in $(documents hwpx); do parts_seed "$f" Contents/section0.xml META-INF/manifest.xml Contents/section1.xml > "$2/$((n++))"; done ;;
+  esac
+}
 
-failed=0
-for target in "${targets[@]}"; do
-  findings="$tree/findings/$target"
-  mkdir -p "$findings"
-  echo "[fuzz] $target for ${seconds}s"
-  if ! "$tree/bin/$target" "$tree/corpus/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-      -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1; then
-    echo "[fuzz] $target FAILED: see $findings/"
-    failed=1
-  fi
-  grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done|ERROR" "$findings/log.txt" | sed "s/^/[fuzz]   /"
+for t in "${targets[@]}"; do
+  seeds=$tree/seeds/$t work=$tree/corpus/$t findings=$tree/findings/$t
+  mkdir -p "$seeds" "$work" "$findings"
+  [ -n "$(ls -A "$seeds")" ] || make_seeds "$t" "$seeds"
+  dict=()
+  case $t in xml|docx|pptx|xlsx|hwpx) dict=(-dict="$top/src/extract/fuzz/xml.dict") ;; esac
+  # Single parts mutate faster when kept small; whole documents need room.
+  maxlen=2097152
+  case $t in xml|text) maxlen=262144 ;; esac
+  echo "== fuzz_$t for ${seconds}s ($(ls "$seeds" | wc -l) seeds)"
+  "$tree/bin/fuzz_$t" "$work" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    -max_len=$maxlen -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | grep -E "(DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" || true
 done
-exit $failed
+echo "findings: $(find "$tree/findings" -type f | wc -l) file(s) in $tree/findings"

@@ -1,5 +1,8 @@
 #include "base/utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Corvan {
 namespace {
 
@@ -81,15 +84,25 @@ size_t IllFormedLength(std::string_view in) {
   return i;
 }
 
+// Length of the run of ASCII bytes at the start of `in`, tested eight at a time.
+size_t AsciiPrefix(std::string_view in) {
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= in.size(); i += 8) {
+    std::memcpy(&word, in.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+  return i;
+}
+
 template <bool kStrict>
 bool Utf8To16(std::string_view in, std::u16string& out) {
   out.reserve(out.size() + in.size());
   size_t i = 0;
   while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
+    if (size_t ascii = AsciiPrefix(in.substr(i)); ascii > 0) {
+      out.append(in.begin() + i, in.begin() + i + ascii);
+      i += ascii;
       continue;
     }
     char32_t cp;

@@ -2,23 +2,19 @@
 
 namespace Corvan::Search {
 
-void TextSink::AppendUnit(char16_t unit) {
-  afterCr_ = false;
-  Put(unit);
-}
-
-void TextSink::Put(char16_t unit) {
-  if (full_) return;
-  if (text_.size() >= limit_) {
-    full_ = true;
-    return;
-  }
-  text_.push_back(unit);
-}
-
 void TextSink::AppendText(std::u16string_view run) {
-  for (char16_t u : run) {
-    if (full_) return;
+  size_t i = 0;
+  while (i < run.size() && !full_) {
+    // Most text is long stretches of printable units: copy those in one piece.
+    size_t plain = i;
+    while (plain < run.size() && run[plain] >= 32) ++plain;
+    if (plain > i) {
+      afterCr_ = false;
+      PutRun(run.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
+    char16_t u = run[i++];
     bool wasCr = afterCr_;
     afterCr_ = false;
     if (u == u'\r') {
@@ -26,23 +22,26 @@ void TextSink::AppendText(std::u16string_view run) {
       afterCr_ = true;
     } else if (u == u'\n') {
       if (!wasCr) Put(u'\n');
-    } else if (u == u'\t' || u >= 32) {
+    } else if (u == u'\t') {
       Put(u);
     }
   }
 }
 
-void TextSink::AppendCodePoint(char32_t c) {
-  afterCr_ = false;
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    AppendUnit(0xFFFD);
-  } else if (c < 0x10000) {
-    AppendUnit(char16_t(c));
-  } else {
-    c -= 0x10000;
-    Put(char16_t(0xD800 + (c >> 10)));
-    Put(char16_t(0xDC00 + (c & 0x3FF)));
+void TextSink::PutRun(std::u16string_view units) {
+  if (full_) return;
+  uint64_t room = limit_ > text_.size() ? limit_ - text_.size() : 0;
+  if (units.size() > room) {
+    text_.append(units.substr(0, size_t(room)));
+    full_ = true;
+    return;
   }
+  text_.append(units);
+}
+
+void TextSink::AppendCodePoint(char32_t c) {
+  char16_t units[2];
+  AppendUnits({units, EncodeCodePoint(c, units)});
 }
 
 void TextSink::EndLine() {

@@ -54,6 +54,20 @@ struct ExtractResult {
   std::u16string text;  // lines separated by LF; empty unless outcome is Read
 };
 
+// The UTF-16 form of a Unicode scalar value in `out` (room for two units), returning
+// how many units it has; 0, surrogates and values above U+10FFFF give U+FFFD.
+inline size_t EncodeCodePoint(char32_t c, char16_t* out) {
+  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x10000) {
+    out[0] = char16_t(c);
+    return 1;
+  }
+  c -= 0x10000;
+  out[0] = char16_t(0xD800 + (c >> 10));
+  out[1] = char16_t(0xDC00 + (c & 0x3FF));
+  return 2;
+}
+
 // The bounded text builder every reader writes through. Once the text holds `limit`
 // units, the next append sets `full` and every later append is ignored; a full sink
 // is not a failure. Lines end with LF only.
@@ -65,7 +79,15 @@ class TextSink {
   const std::u16string& text() const { return text_; }
 
   // One unit, unchanged.
-  void AppendUnit(char16_t unit);
+  void AppendUnit(char16_t unit) {
+    afterCr_ = false;
+    Put(unit);
+  }
+  // Units unchanged, as AppendUnit of each in turn (for decoders that buffer).
+  void AppendUnits(std::u16string_view units) {
+    afterCr_ = false;
+    PutRun(units);
+  }
   // A run of units: CR LF and lone CR become LF (also when the pair is split across
   // two calls), TAB and LF are kept, other units below 32 are dropped.
   void AppendText(std::u16string_view run);
@@ -75,7 +97,16 @@ class TextSink {
   void EndLine();
 
  private:
-  void Put(char16_t unit);
+  void Put(char16_t unit) {
+    if (full_) return;
+    if (text_.size() >= limit_) {
+      full_ = true;
+      return;
+    }
+    text_.push_back(unit);
+  }
+  // Appends units subject to the limit, setting `full` when they do not all fit.
+  void PutRun(std::u16string_view units);
 
   std::u16string& text_;
   uint64_t limit_;

@@ -53,6 +53,20 @@ TEST(TextSink, StopsAtTheLimitAndStaysFull) {
   sink.EndLine();
   sink.AppendCodePoint(U'\U0001F600');
   EXPECT_EQ(text, u"abcd");
+
+  // A run that crosses the limit is cut there and fills the sink at once; so is a
+  // surrogate pair with room for one unit.
+  std::u16string crossing;
+  TextSink crossingSink(crossing, 4);
+  crossingSink.AppendText(u"ab\r\ncdef");
+  EXPECT_EQ(crossing, u"ab\nc");
+  EXPECT_TRUE(crossingSink.full());
+  std::u16string pair;
+  TextSink pairSink(pair, 2);
+  pairSink.AppendUnits(u"x");
+  pairSink.AppendCodePoint(U'\U0001F600');
+  EXPECT_EQ(pair, u"x\xD83D");
+  EXPECT_TRUE(pairSink.full());
 }
 
 TEST(DocKind, Families) {
