@@ -141,7 +141,9 @@ std::u16string FormatGeneralNumber(double x) {
     std::snprintf(buffer, sizeof buffer, "%lld", (long long)x);
     return Ascii(buffer);
   }
-  auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, x);
+  // 15 significant digits, as spreadsheets show values: 0.1 + 0.2 is "0.3", not the
+  // 17-digit form that merely reads back as the same double.
+  auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, x, std::chars_format::general, 15);
   *r.ptr = 0;
   return Ascii(buffer);
 }

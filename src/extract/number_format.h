@@ -37,8 +37,9 @@ std::u16string FormatSerialDate(double serial, bool withTime);
 std::u16string ApplyDigitPattern(std::u16string_view code, std::u16string_view digits);
 
 // The general rendering of a double: nothing for infinities and NaN, the decimal
-// digits of a whole number below 10^15 in magnitude, otherwise the shortest decimal
-// form that reads back as the same double (fixed or scientific, the shorter).
+// digits of a whole number below 10^15 in magnitude, otherwise 15 significant digits
+// without trailing zeros (scientific for very large or small magnitudes), as the
+// XML form of a workbook shows its numbers.
 std::u16string FormatGeneralNumber(double value);
 
 // The number formats of one workbook: format codes by id, and the cell formats in

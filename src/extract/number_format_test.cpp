@@ -90,7 +90,7 @@ TEST(NumberFormat, GeneralNumbers) {
   } cases[] = {
       {1, u"1"},          {0.1, u"0.1"},        {1e20, u"1e+20"},  {123456789012, u"123456789012"},
       {-42, u"-42"},      {-0.0, u"0"},         {3.14, u"3.14"},   {999999999999999, u"999999999999999"},
-      {1e15, u"1e+15"},   {0.30000000000000004, u"0.30000000000000004"},
+      {1e15, u"1e+15"},   {0.1 + 0.2, u"0.3"},  {1.0 / 3, u"0.333333333333333"}, {1.5e-7, u"1.5e-07"},
       {std::numeric_limits<double>::infinity(), u""}, {std::nan(""), u""},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatGeneralNumber(c.value), c.text) << c.value;

@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include <vector>
+
 #include "platform/text.h"
 
 namespace Corvan::Platform {
@@ -53,6 +55,40 @@ std::u16string ToLongPath(std::u16string_view path) {
   if (path.size() < 260 || path.starts_with(u"\\\\?\\")) return std::u16string(path);
   if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + std::u16string(path.substr(2));
   return u"\\\\?\\" + std::u16string(path);
+}
+
+std::u16string NormalizePath(std::u16string_view path, PathStyle style) {
+  // The root stays as it is: "/", "C:\\" or "\\\\server\\share\\".
+  size_t rootEnd = 0;
+  if (style == PathStyle::Posix) {
+    rootEnd = path.starts_with(u"/") ? 1 : 0;
+  } else if (path.size() >= 2 && path[1] == u':') {
+    rootEnd = path.size() >= 3 && IsPathSeparator(path[2], style) ? 3 : 2;
+  } else if (path.starts_with(u"\\\\")) {
+    size_t server = path.find(u'\\', 2);
+    size_t share = server == std::u16string_view::npos ? server : path.find(u'\\', server + 1);
+    rootEnd = share == std::u16string_view::npos ? path.size() : share + 1;
+  }
+  std::u16string root(path.substr(0, rootEnd));
+  std::vector<std::u16string_view> parts;
+  for (size_t p = rootEnd; p < path.size();) {
+    size_t next = p;
+    while (next < path.size() && !IsPathSeparator(path[next], style)) ++next;
+    std::u16string_view part = path.substr(p, next - p);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    p = next + 1;
+  }
+  std::u16string out = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out.push_back(PathSeparator(style));
+    out.append(parts[i]);
+  }
+  if (out.empty()) out = style == PathStyle::Posix ? u"." : u"";
+  return out;
 }
 
 }  // namespace Corvan::Platform

@@ -43,4 +43,12 @@ std::u16string_view ParentOf(std::u16string_view path, PathStyle style);
 // paths are returned unchanged.
 std::u16string ToLongPath(std::u16string_view path);
 
+// `path` made absolute against the current folder, with "." and ".." components and
+// repeated separators resolved (by the host's rules; links are not followed).
+std::u16string AbsolutePath(std::u16string_view path);
+
+// "." and ".." components and repeated separators of an absolute path resolved by
+// text alone.
+std::u16string NormalizePath(std::u16string_view path, PathStyle style);
+
 }  // namespace Corvan::Platform

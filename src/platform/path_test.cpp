@@ -45,6 +45,25 @@ TEST(Path, LongPathForm) {
   EXPECT_EQ(ToLongPath(std::u16string(259, u'x')), std::u16string(259, u'x'));
 }
 
+TEST(Path, NormalizeResolvesDotsAndRepeatedSeparators) {
+  struct Case {
+    std::u16string_view in;
+    PathStyle style;
+    std::u16string_view out;
+  } cases[] = {
+      {u"/home/kim/./docs/../notes//a.txt", PathStyle::Posix, u"/home/kim/notes/a.txt"},
+      {u"/..", PathStyle::Posix, u"/"},
+      {u"/a/b/", PathStyle::Posix, u"/a/b"},
+      {u"C:\\Users\\.\\kim\\..\\lee", PathStyle::Windows, u"C:\\Users\\lee"},
+      {u"C:\\..", PathStyle::Windows, u"C:\\"},
+      {u"\\\\server\\share\\x\\..\\y", PathStyle::Windows, u"\\\\server\\share\\y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in, c.style), c.out) << testing::PrintToString(std::u16string(c.in));
+  std::u16string absolute = AbsolutePath(u"relative-name");
+  EXPECT_EQ(FileNameOf(absolute, kHostPathStyle), u"relative-name");
+  EXPECT_EQ(AbsolutePath(absolute), absolute);
+}
+
 TEST(Path, HashCaseTableOnlyForWindows) {
   EXPECT_EQ(PathHashCaseTable(PathStyle::Posix), nullptr);
   const char16_t* lower = PathHashCaseTable(PathStyle::Windows);

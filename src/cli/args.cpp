@@ -1,0 +1,106 @@
+#include "cli/args.h"
+
+#include <algorithm>
+
+namespace Corvan::Cli {
+
+std::optional<std::string> Arguments::Value(const std::string& name) const {
+  auto it = options.find(name);
+  if (it == options.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+namespace {
+
+const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
+  for (const auto& s : specs) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindShort(std::span<const OptionSpec> specs, char c) {
+  for (const auto& s : specs) {
+    if (s.shortName == c) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs,
+                                        std::string& error) {
+  Arguments out;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      out.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionSpec* spec;
+    std::optional<std::string> inlineValue;
+    std::string shown = arg;
+    if (arg[1] == '-') {
+      std::string_view body = std::string_view(arg).substr(2);
+      size_t eq = body.find('=');
+      if (eq != std::string_view::npos) {
+        inlineValue = std::string(body.substr(eq + 1));
+        body = body.substr(0, eq);
+        shown = "--" + std::string(body);
+      }
+      spec = FindLong(specs, body);
+    } else if (arg.size() == 2) {
+      spec = FindShort(specs, arg[1]);
+    } else {
+      // "-5" and other dash words are positional (a query may start with a minus).
+      out.positional.push_back(arg);
+      continue;
+    }
+    if (!spec) {
+      error = "unknown option '" + shown + "'";
+      return std::nullopt;
+    }
+    std::vector<std::string>& values = out.options[spec->name];
+    if (spec->valueName.empty()) {
+      if (inlineValue) {
+        error = "option '" + shown + "' takes no value";
+        return std::nullopt;
+      }
+      values.push_back("");
+      continue;
+    }
+    if (inlineValue) {
+      values.push_back(*inlineValue);
+    } else if (i + 1 < args.size()) {
+      values.push_back(args[++i]);
+    } else {
+      error = "option '" + shown + "' needs a value (" + spec->valueName + ")";
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::string OptionHelp(std::span<const OptionSpec> specs) {
+  std::vector<std::string> left;
+  size_t width = 0;
+  for (const auto& s : specs) {
+    std::string l = s.shortName ? std::string("-") + s.shortName + ", " : "    ";
+    l += "--" + s.name;
+    if (!s.valueName.empty()) l += " " + s.valueName;
+    width = std::max(width, l.size());
+    left.push_back(std::move(l));
+  }
+  std::string out;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    out += "  " + left[i] + std::string(width - left[i].size() + 2, ' ') + specs[i].help + "\n";
+  }
+  return out;
+}
+
+}  // namespace Corvan::Cli

@@ -1,0 +1,37 @@
+// Command-line arguments in the usual style: "--name value", "--name=value", short
+// "-x" flags, positional arguments, and "--" ending the options.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Corvan::Cli {
+
+struct OptionSpec {
+  std::string name;        // without the leading "--"
+  char shortName = 0;      // 0 when there is none
+  std::string valueName;   // empty for a flag without a value
+  std::string help;
+};
+
+struct Arguments {
+  std::map<std::string, std::vector<std::string>> options;  // by long name; flags hold ""
+  std::vector<std::string> positional;
+
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  // The last value given for `name`.
+  std::optional<std::string> Value(const std::string& name) const;
+};
+
+// Parses `args` against `specs`. On failure returns nothing and sets `error` to a
+// one-line message such as "unknown option '--frob'".
+std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs,
+                                        std::string& error);
+
+// The option lines of a help text, aligned.
+std::string OptionHelp(std::span<const OptionSpec> specs);
+
+}  // namespace Corvan::Cli
