@@ -1,0 +1,202 @@
+// Runs the real `corvan` executable on temporary folders and indexes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/utf.h"
+#include "platform/env.h"
+#include "platform/path.h"
+#include "testing/process.h"
+#include "testing/temp_folder.h"
+
+namespace Corvan::Cli {
+namespace {
+
+using Platform::kHostPathStyle;
+using Testing::ProcessResult;
+
+class CliTest : public testing::Test {
+ protected:
+  CliTest() {
+    docs_ = Utf16ToUtf8(temp_.Join(u"문서 docs"));
+    index_ = Utf16ToUtf8(temp_.Join(u"index"));
+    Platform::Env::Default()->CreateFolder(Utf8ToUtf16(docs_));
+  }
+
+  std::string Doc(std::string_view name) const { return Utf16ToUtf8(Platform::JoinPath(Utf8ToUtf16(docs_), Utf8ToUtf16(name), kHostPathStyle)); }
+
+  void Write(std::string_view name, std::string_view bytes) {
+    ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), Utf8ToUtf16(Doc(name)), AsBytes(bytes)),
+              Platform::IoStatus::Ok);
+  }
+
+  // corvan ARGS... with --index added for the commands that take it.
+  ProcessResult Corvan(std::vector<std::string> args, Testing::ProcessOptions options = {}) {
+    args.insert(args.begin(), CORVAN_EXE);
+    return Testing::RunProcess(args, options);
+  }
+  ProcessResult WithIndex(std::vector<std::string> args, Testing::ProcessOptions options = {}) {
+    args.insert(args.begin() + 1, {"--index", index_});
+    return Corvan(std::move(args), std::move(options));
+  }
+
+  void IndexDocs() {
+    ProcessResult r = WithIndex({"index", docs_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  Testing::TempFolder temp_;
+  std::string docs_, index_;
+};
+
+TEST_F(CliTest, HelpAndBadArguments) {
+  EXPECT_EQ(Corvan({"--help"}).exitCode, 0);
+  ProcessResult none = Corvan({});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_NE(none.out.find("Commands:"), std::string::npos);
+  for (const char* command : {"index", "search", "lines", "extract", "watch", "status"}) {
+    ProcessResult help = Corvan({command, "--help"});
+    EXPECT_EQ(help.exitCode, 0) << command;
+    EXPECT_NE(help.out.find(std::string("Usage: corvan ") + command), std::string::npos) << command;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"search", "--frob", "x"}, "unknown option '--frob'"},
+      {{"search", "--index", index_}, "no query given"},
+      {{"search", "--index", index_, "word"}, "there is no index in"},
+      {{"search", "--index", index_, "--limit", "zero", "word"}, "--limit takes a number"},
+      {{"search", "--index", index_, "--period", "fortnight", "word"}, "--period takes"},
+      {{"index", "--index", index_, "/surely/not/here"}, "no such folder"},
+      {{"extract", "/surely/not/here.txt"}, "no such file"},
+      {{"lines", "--index", index_, "only-one-argument"}, "give a file"},
+      {{"status", "--color", "sometimes"}, "--color takes auto, always or never"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = Corvan(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST_F(CliTest, IndexSearchLinesStatusAndUpdates) {
+  Write("회의록.txt", "서울시청 회의록\n예산 budget 2024년\n다른 줄\n");
+  Write("report.md", "The annual report is late.\nBudget figures follow.\n");
+  Write("photo-budget.jpg", "\xFF\xD8 not really a picture");
+  IndexDocs();
+
+  ProcessResult r = WithIndex({"search", "서울시청"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(Doc("회의록.txt")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("서울시청 회의록"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\x1b["), std::string::npos) << "no colour into a pipe";
+
+  r = WithIndex({"search", "budget", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"candidates\":3"), std::string::npos) << r.out;  // two documents and the picture by name
+  EXPECT_NE(r.out.find("photo-budget.jpg"), std::string::npos);
+  EXPECT_EQ(WithIndex({"search", "budget", "--no-names", "--json"}).out.find("photo-budget.jpg"), std::string::npos);
+  EXPECT_EQ(WithIndex({"search", "budget", "--kind", "word"}).exitCode, 1);
+
+  r = WithIndex({"search", "nothing-like-this"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.out.empty());
+
+  r = WithIndex({"lines", Doc("report.md"), "budget"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Budget figures follow."), std::string::npos);
+  EXPECT_EQ(WithIndex({"lines", "987654", "budget"}).exitCode, 2);
+
+  r = WithIndex({"status", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"documents\":2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"names\":1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"firstPassDone\":true"), std::string::npos) << r.out;
+
+  // Changed and removed files are brought up to date by the next run.
+  Write("report.md", "Quarterly numbers only.\n");
+  ASSERT_EQ(Platform::Env::Default()->RemoveFile(Utf8ToUtf16(Doc("회의록.txt"))), Platform::IoStatus::Ok);
+  IndexDocs();
+  EXPECT_EQ(WithIndex({"search", "서울시청"}).exitCode, 1);
+  EXPECT_EQ(WithIndex({"search", "quarterly"}).exitCode, 0);
+  EXPECT_EQ(WithIndex({"search", "annual"}).exitCode, 1);
+}
+
+TEST_F(CliTest, ExtractShowsTextAndOutcome) {
+  Write("note.txt", "첫 줄\r\n둘째 줄\r\n");
+  Write("data.bin", std::string("\0\1\2binary", 9));
+  ProcessResult r = Corvan({"extract", Doc("note.txt")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "첫 줄\n둘째 줄\n");
+  EXPECT_NE(r.err.find("text, read, 9 characters"), std::string::npos) << r.err;
+  r = Corvan({"extract", "--json", Doc("note.txt")});
+  EXPECT_NE(r.out.find("\"text\":\"첫 줄\\n둘째 줄\\n\""), std::string::npos) << r.out;
+  r = Corvan({"extract", Doc("data.bin")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("indexed by its name only"), std::string::npos) << r.err;
+  EXPECT_EQ(Corvan({"extract", docs_}).exitCode, 2);
+}
+
+TEST_F(CliTest, OneWriterAtATimeWhileSearchesGoOn) {
+  Write("a.txt", "alpha");
+  IndexDocs();
+  ASSERT_TRUE(Platform::Env::Default()->CreateFolder(Utf8ToUtf16(index_)) == Platform::IoStatus::Ok);
+  std::unique_ptr<Platform::FileLock> lock;
+  ASSERT_EQ(Platform::Env::Default()->LockFile(Platform::JoinPath(Utf8ToUtf16(index_), u"writer.lock", kHostPathStyle), &lock),
+            Platform::IoStatus::Ok);
+  ProcessResult r = WithIndex({"index", docs_});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("another corvan is already writing"), std::string::npos) << r.err;
+  EXPECT_EQ(WithIndex({"search", "alpha"}).exitCode, 0);  // reading needs no lock
+  lock.reset();
+  EXPECT_EQ(WithIndex({"index", docs_}).exitCode, 0);
+}
+
+TEST_F(CliTest, DamagedIndexIsReportedThenRebuilt) {
+  Write("a.txt", "alpha");
+  IndexDocs();
+  std::u16string manifest = Platform::JoinPath(Utf8ToUtf16(index_), u"manifest.dat", kHostPathStyle);
+  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), manifest, AsBytes("garbage")), Platform::IoStatus::Ok);
+  ProcessResult r = WithIndex({"search", "alpha"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
+  IndexDocs();
+  EXPECT_EQ(WithIndex({"search", "alpha"}).exitCode, 0);
+}
+
+TEST_F(CliTest, InteractiveSearchAnswersEachLine) {
+  Write("a.txt", "alpha beta");
+  Write("b.txt", "gamma");
+  IndexDocs();
+  Testing::ProcessOptions options;
+  options.input = "alpha\ngamma\n\n";
+  ProcessResult r = WithIndex({"search", "--interactive"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(Doc("a.txt")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(Doc("b.txt")), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
+  Write("first.txt", "initial words");
+  ProcessResult watch;
+  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", "40", docs_}); });
+  auto waitFor = [&](const char* word) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+      if (WithIndex({"search", word}).exitCode == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor("initial"));
+  Write("second.txt", "freshly saved words");
+  EXPECT_TRUE(waitFor("freshly"));
+  watcher.join();
+  EXPECT_EQ(watch.exitCode, 0) << watch.err;
+}
+
+}  // namespace
+}  // namespace Corvan::Cli
