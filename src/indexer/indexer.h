@@ -64,6 +64,9 @@ struct IndexerTuning {
   uint32_t retryDelaysMs[3] = {60000, 600000, 3600000};  // re-reads of a file that failed to open
   uint32_t churnWindowMs = 600000;   // a file stored 3 times within this window waits for its end
   uint32_t maxPendingChanges = 200000;  // more distinct changed paths than this: full rescan
+  // The scan, reader and writer threads run in the system's background mode (lowest
+  // CPU and I/O priority), so indexing yields to the user's work.
+  bool backgroundThreads = true;
 };
 
 class Indexer {
