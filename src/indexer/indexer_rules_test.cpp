@@ -100,10 +100,13 @@ class IndexerRules : public ::testing::Test {
     indexer_ = std::make_unique<Indexer>(&store_, &names_, &env_, FastTuning());
   }
 
-  void StartAndSettle() {
+  static IndexerOptions Options() {
     IndexerOptions options;
     options.skipped = {u"C:\\Index"};
-    ASSERT_TRUE(indexer_->Start(options));
+    return options;
+  }
+  void StartAndSettle() {
+    ASSERT_TRUE(indexer_->Start(Options()));
     ASSERT_TRUE(indexer_->WaitUntilIdle(kTimeoutMs));
   }
   void Rescan() {
@@ -138,6 +141,20 @@ TEST_F(IndexerRules, WindowsPathsOnEveryFixedDrive) {
   EXPECT_TRUE(HasName(names_, u"C:\\Windows\\notes.txt", PathStyle::Windows));
   EXPECT_TRUE(HasName(names_, u"C:\\Docs\\photo.jpg", PathStyle::Windows));
   EXPECT_EQ(indexer_->Status().documents, 2u);
+}
+
+TEST_F(IndexerRules, RescanAskedForDuringAPassFollowsIt) {
+  mem_.PutFile(u"C:\\Docs\\a.txt", "a");
+  indexer_->SetPaused(true);  // holds the first pass at its first folder
+  ASSERT_TRUE(indexer_->Start(Options()));
+  ASSERT_TRUE(indexer_->WaitUntil([&] { return indexer_->Status().fullPasses == 1; }, kTimeoutMs));
+  indexer_->RequestRescan();
+  indexer_->SetPaused(false);
+  ASSERT_TRUE(indexer_->WaitUntilIdle(kTimeoutMs));
+  IndexerStatus status = indexer_->Status();
+  EXPECT_EQ(status.fullPasses, 2u);
+  EXPECT_EQ(status.documentsRead, 1u);
+  EXPECT_TRUE(status.firstPassDone);
 }
 
 TEST_F(IndexerRules, CloudPlaceholderIsStoredWithoutOpening) {

@@ -38,9 +38,6 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
   Write(u"~$lock.docx", "owner file");
   Write(u"node_modules/z.txt", "never read");
   Write(u".git/head.txt", "never read");
-  IndexerTuning tuning = FastTuning();
-  tuning.backgroundThreads = true;
-  Make(tuning);
   StartAndSettle();
 
   IndexerStatus status = indexer_->Status();

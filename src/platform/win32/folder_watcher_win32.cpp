@@ -22,13 +22,15 @@ struct Watch {
   HANDLE folder = INVALID_HANDLE_VALUE;
   HANDLE event = nullptr;
   OVERLAPPED overlapped{};
+  bool reading = false;  // a read is outstanding and may still write into the buffer
   alignas(32) unsigned char buffer[kBufferBytes];
 
   bool StartRead() {
     ResetEvent(event);
     overlapped = {};
     overlapped.hEvent = event;
-    return ReadDirectoryChangesW(folder, buffer, kBufferBytes & ~3u, TRUE, kFilter, nullptr, &overlapped, nullptr);
+    reading = ReadDirectoryChangesW(folder, buffer, kBufferBytes & ~3u, TRUE, kFilter, nullptr, &overlapped, nullptr);
+    return reading;
   }
 };
 
@@ -38,7 +40,9 @@ class Win32FolderWatcher final : public FolderWatcher {
   ~Win32FolderWatcher() override {
     for (auto& watch : watches_) {
       DWORD bytes = 0;
-      if (CancelIoEx(watch->folder, &watch->overlapped) || GetLastError() != ERROR_NOT_FOUND) {
+      if (watch->reading) {
+        // The buffer must outlive the read: wait for the cancelled read to complete.
+        CancelIoEx(watch->folder, &watch->overlapped);
         GetOverlappedResult(watch->folder, &watch->overlapped, &bytes, TRUE);
       }
       CloseHandle(watch->event);
@@ -75,6 +79,7 @@ class Win32FolderWatcher final : public FolderWatcher {
     Watch& watch = *watches_[index];
     DWORD bytes = 0;
     bool lost = !GetOverlappedResult(watch.folder, &watch.overlapped, &bytes, FALSE) || bytes == 0;
+    watch.reading = false;
     if (!lost) PassOn(watch, bytes, report);
     // A read that cannot be restarted (the volume went away) leaves the watch silent.
     if (!watch.StartRead()) ResetEvent(watch.event);
