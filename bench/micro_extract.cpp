@@ -20,14 +20,23 @@ using namespace Corvan;
 using namespace Corvan::Search;
 using namespace Corvan::Testing;
 
-// Sentences of mixed Korean, Japanese and English prose, chosen at random.
+// A sentence of random words: half Korean (Hangul syllables), a third English
+// (Latin letters), the rest Japanese (kana and kanji), so documents compress about
+// as well as real ones rather than a hundredfold.
 std::string Sentence(std::mt19937& rng) {
-  static const char* pieces[] = {
-      "대한민국 헌법 제1조 모든 국민은 법 앞에 평등하다. ", "The quarterly report shows revenue of 1,234,567 won. ",
-      "서울특별시 종로구 세종대로 계약서 검토 결과를 보고합니다. ", "会議の議事録を添付しますのでご確認ください。",
-      "Performance improved by 12.5 percent over the previous year. ", "첨부 파일을 확인해 주시기 바랍니다. ",
-      "Please review the attached draft before the meeting on Friday. "};
-  return pieces[rng() % std::size(pieces)];
+  std::u16string s;
+  int words = 6 + int(rng() % 8);
+  for (int w = 0; w < words; ++w) {
+    int script = int(rng() % 6), letters = 2 + int(rng() % 5);
+    for (int i = 0; i < letters; ++i) {
+      if (script < 3) s.push_back(char16_t(0xAC00 + rng() % 11172));
+      else if (script < 5) s.push_back(char16_t('a' + rng() % 26));
+      else s.push_back(char16_t(rng() % 2 ? 0x3041 + rng() % 86 : 0x4E00 + rng() % 3000));
+    }
+    s.push_back(w + 1 < words ? u' ' : u'.');
+  }
+  s.push_back(u' ');
+  return Utf16ToUtf8(s);
 }
 
 // Paragraphs as a word processor writes them: properties, several runs with their own
@@ -48,6 +57,7 @@ std::string DocxBody(size_t paragraphs) {
 }
 
 void ReportRates(benchmark::State& state, size_t documentBytes, size_t textUnits) {
+  state.SetLabel(std::to_string(documentBytes / 1024) + " KiB in, " + std::to_string(textUnits / 1024) + " Ki units out");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(documentBytes));
   state.counters["text_MB/s"] =
       benchmark::Counter(double(textUnits) * 2 / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -95,6 +95,18 @@ size_t AsciiPrefix(std::string_view in) {
   return i;
 }
 
+// True when `in` starts with a well-formed three-byte sequence (most of Korean,
+// Japanese and Chinese text): the quick test before the general one.
+bool ThreeByteSequence(std::string_view in, char32_t* codePoint) {
+  if (in.size() < 3) return false;
+  auto b = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+  if ((b(0) & 0xF0) != 0xE0 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return false;
+  char32_t cp = char32_t(b(0) & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | char32_t(b(2) & 0x3F);
+  if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  *codePoint = cp;
+  return true;
+}
+
 template <bool kStrict>
 bool Utf8To16(std::string_view in, std::u16string& out) {
   out.reserve(out.size() + in.size());
@@ -106,7 +118,7 @@ bool Utf8To16(std::string_view in, std::u16string& out) {
       continue;
     }
     char32_t cp;
-    size_t n = Utf8SequenceLength(in.substr(i), &cp);
+    size_t n = ThreeByteSequence(in.substr(i), &cp) ? 3 : Utf8SequenceLength(in.substr(i), &cp);
     if (n != 0) {
       PutUtf16(cp, out);
       i += n;

@@ -147,7 +147,11 @@ ExtractResult ExtractText(std::u16string_view path, const ExtractLimits& limits,
     // A part or text the memory cannot hold: this document is too large for now.
     result.outcome = ExtractOutcome::TooLarge;
   }
-  if (result.outcome != ExtractOutcome::Read) std::u16string().swap(result.text);
+  if (result.outcome != ExtractOutcome::Read) {
+    std::u16string().swap(result.text);
+  } else if (result.text.capacity() - result.text.size() > result.text.size() / 4) {
+    result.text.shrink_to_fit();  // the text may wait in queues: hand it over compact
+  }
   return result;
 }
 

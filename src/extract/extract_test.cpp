@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/utf.h"
+#include "platform/mem_env.h"
 #include "platform/path.h"
 #include "testing/office_parts.h"
 #include "testing/temp_folder.h"
@@ -70,9 +71,16 @@ TEST(ExtractFromBytes, ContainerDecidesTheKindWithinTheFamily) {
 }
 
 // An Env whose one file has a given size and content made up on demand, recording
-// how it is read.
-class SyntheticEnv : public Platform::Env {
+// how it is read. Everything else goes to an empty in-memory Env.
+Platform::Env& EmptyEnv() {
+  static Platform::MemEnv env;
+  return env;
+}
+
+class SyntheticEnv : public Platform::EnvWrapper {
  public:
+  SyntheticEnv() : EnvWrapper(EmptyEnv()) {}
+
   uint64_t size = 0;
   std::function<uint8_t(uint64_t)> byteAt = [](uint64_t) { return uint8_t('a'); };
   uint64_t shortAt = UINT64_MAX;    // reads from here return nothing
@@ -90,20 +98,6 @@ class SyntheticEnv : public Platform::Env {
     *file = std::make_unique<SyntheticFile>(*this);
     return IoStatus::Ok;
   }
-  IoStatus MapFile(std::u16string_view, std::unique_ptr<Platform::MappedFile>*) override { return IoStatus::IoError; }
-  IoStatus Move(std::u16string_view, std::u16string_view, bool) override { return IoStatus::IoError; }
-  IoStatus RemoveFile(std::u16string_view) override { return IoStatus::IoError; }
-  IoStatus CreateFolder(std::u16string_view) override { return IoStatus::IoError; }
-  IoStatus RemoveFolder(std::u16string_view) override { return IoStatus::IoError; }
-  IoStatus ListFolder(std::u16string_view, const std::function<bool(const Platform::DirEntry&)>&) override {
-    return IoStatus::IoError;
-  }
-  IoStatus GetFileInfo(std::u16string_view, Platform::FileInfo*) override { return IoStatus::IoError; }
-  IoStatus FreeSpace(std::u16string_view, uint64_t*) override { return IoStatus::IoError; }
-  uint64_t MonotonicMs() override { return 0; }
-  uint64_t NowFileTime() override { return 0; }
-  std::optional<std::u16string> GetEnv(std::u16string_view) override { return std::nullopt; }
-  bool SetBackgroundMode(bool) override { return true; }
 
  private:
   struct SyntheticFile : Platform::File {

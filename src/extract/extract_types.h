@@ -3,6 +3,7 @@
 // readers write through.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,6 +78,12 @@ class TextSink {
 
   bool full() const { return full_; }
   const std::u16string& text() const { return text_; }
+  // Makes room for `units` more units (no more than the limit allows), for callers
+  // that know the size of what comes: the text then grows without copying.
+  void Reserve(uint64_t units) {
+    uint64_t room = limit_ > text_.size() ? limit_ - text_.size() : 0;
+    text_.reserve(text_.size() + size_t(std::min(units, room)));
+  }
 
   // One unit, unchanged.
   void AppendUnit(char16_t unit) {

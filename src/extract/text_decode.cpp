@@ -45,6 +45,14 @@ bool IsValidUtf8(Bytes bytes) {
       ++p;
       continue;
     }
+    // Well-formed three-byte sequences (Hangul, kana, ideographs) take the short way.
+    if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      uint32_t cp = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        p += 3;
+        continue;
+      }
+    }
     size_t n = Utf8SequenceLength(std::string_view(reinterpret_cast<const char*>(p), size_t(end - p)));
     if (n == 0) return false;
     p += n;
@@ -100,20 +108,26 @@ bool LooksBinary(Bytes bytes) {
 }
 
 ExtractOutcome DecodeText(Bytes bytes, ExtractContext& context) {
+  // Each branch reserves what its text can hold at most (a unit per byte, or per
+  // two bytes of UTF-16), so that the text grows without copying.
   TextSink& sink = context.sink;
   if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) {
+    sink.Reserve(bytes.size());
     return DecodeMultiByte(Platform::kCodePageUtf8, bytes.subspan(3), sink) ? ExtractOutcome::Read
                                                                              : ExtractOutcome::Damaged;
   }
   if (StartsWith(bytes, {0xFF, 0xFE}) || StartsWith(bytes, {0xFE, 0xFF})) {
+    sink.Reserve(bytes.size() / 2);
     DecodeUtf16(bytes.subspan(2), bytes[0] == 0xFE, sink);
     return ExtractOutcome::Read;
   }
   if (Utf16Guess guess = GuessUtf16(bytes); guess != Utf16Guess::None) {
+    sink.Reserve(bytes.size() / 2);
     DecodeUtf16(bytes, guess == Utf16Guess::BigEndian, sink);
     return ExtractOutcome::Read;
   }
   if (HasZeroByte(bytes)) return ExtractOutcome::NotReadable;
+  sink.Reserve(bytes.size());
   Bytes prefix = bytes.first(WithoutCutSequence(bytes));
   bool ok = IsValidUtf8(prefix.first(std::min(prefix.size(), size_t(INT_MAX))))
                 ? DecodeMultiByte(Platform::kCodePageUtf8, prefix, sink)

@@ -123,9 +123,19 @@ bool Contains(const std::vector<std::string_view>& names, std::string_view name)
 
 void DecodeXmlText(std::string_view raw, bool decodeEntities, TextSink& sink) {
   UnitBuffer out(sink);
-  size_t i = 0;
-  while (i < raw.size() && !out.full()) {
-    uint8_t b = uint8_t(raw[i]);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(raw.data());
+  size_t i = 0, n = raw.size();
+  while (i < n && !out.full()) {
+    uint8_t b = p[i];
+    // Well-formed three-byte sequences (Hangul, kana, ideographs) take the short way.
+    if ((b & 0xF0) == 0xE0 && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+      char16_t unit = char16_t((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+      if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+        out.Unit(unit);
+        i += 3;
+        continue;
+      }
+    }
     if (b >= 0x80) {
       i = DecodeSequence(raw, i, out);
     } else if (b == '&' && decodeEntities) {

@@ -21,4 +21,17 @@ bool OpenCommittedFile(Platform::Env& env, std::u16string_view path, uint64_t co
   return true;
 }
 
+bool OpenCommittedFileForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                 std::unique_ptr<Platform::File>* file) {
+  Platform::OpenOptions options{Platform::Access::Read, Platform::Disposition::OpenExisting, Platform::Share::All,
+                                false};
+  uint64_t size = 0;
+  if (env.OpenFile(path, options, file) != IoStatus::Ok || (*file)->GetSize(&size) != IoStatus::Ok ||
+      size < committedLength) {
+    file->reset();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace Corvan::Search

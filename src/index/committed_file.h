@@ -15,4 +15,9 @@ namespace Corvan::Search {
 bool OpenCommittedFile(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
                        std::unique_ptr<Platform::File>* file);
 
+// Opens an existing `path` for reading only, leaving it as it is (another process may
+// be appending). False when it cannot be opened or is shorter than `committedLength`.
+bool OpenCommittedFileForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                 std::unique_ptr<Platform::File>* file);
+
 }  // namespace Corvan::Search

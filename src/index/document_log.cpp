@@ -75,7 +75,16 @@ constexpr size_t kLogBatchBytes = 64 * 1024;
 bool DocumentLogFile::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
                            std::string* committed) {
   Close();
-  if (!OpenCommittedFile(env, path, committedLength, &file_)) return false;
+  return OpenCommittedFile(env, path, committedLength, &file_) && ReadCommitted(committedLength, committed);
+}
+
+bool DocumentLogFile::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                     std::string* committed) {
+  Close();
+  return OpenCommittedFileForReading(env, path, committedLength, &file_) && ReadCommitted(committedLength, committed);
+}
+
+bool DocumentLogFile::ReadCommitted(uint64_t committedLength, std::string* committed) {
   committed->resize(size_t(committedLength));
   size_t got = 0;
   if (file_->Read(0, committed->data(), committed->size(), &got) != IoStatus::Ok || got != committed->size()) {

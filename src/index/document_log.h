@@ -39,6 +39,9 @@ class DocumentLogFile {
  public:
   // Opens the log cut back to `committedLength` and reads those bytes into `committed`.
   bool Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
+  // Reads the committed bytes without cutting or writing the file; the log then only
+  // serves as "open" and takes no appends.
+  bool OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   uint64_t Length() const { return length_; }
@@ -49,6 +52,7 @@ class DocumentLogFile {
   bool Sync();
 
  private:
+  bool ReadCommitted(uint64_t committedLength, std::string* committed);
   bool WriteUnwritten();
 
   std::unique_ptr<Platform::File> file_;

@@ -65,7 +65,7 @@ bool IndexStore::FlushDue() const {
 }
 
 uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view text) {
-  if (!IsOpen()) return kNoDocument;
+  if (!IsWritable()) return kNoDocument;
   std::u16string composed;
   if (HasConjoiningJamo(text)) {
     composed = Composed(text);
@@ -99,7 +99,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
 }
 
 bool IndexStore::RemovePath(std::u16string_view path) {
-  if (!IsOpen()) return false;
+  if (!IsWritable()) return false;
   record_.clear();
   {
     std::unique_lock lock(lock_);
@@ -113,7 +113,7 @@ bool IndexStore::RemovePath(std::u16string_view path) {
 }
 
 size_t IndexStore::RemoveFolder(std::u16string_view folder) {
-  if (!IsOpen()) return 0;
+  if (!IsWritable()) return 0;
   while (!folder.empty() && Platform::IsPathSeparator(folder.back(), style_)) folder.remove_suffix(1);
   if (folder.empty()) return 0;
   record_.clear();

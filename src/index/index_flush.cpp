@@ -87,7 +87,7 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
 }  // namespace
 
 void IndexStore::Flush() {
-  if (!IsOpen()) return;
+  if (!IsWritable()) return;
   if (!WritePending()) return;
   MergeIfNeeded();
   bool committed;
@@ -190,7 +190,7 @@ bool IndexStore::Merge(size_t from) {
 }
 
 bool IndexStore::Compact() {
-  if (!IsOpen()) return false;
+  if (!IsWritable()) return false;
   Flush();
   const std::u16string newFolder = folder_ + u".new";
   const std::u16string oldFolder = folder_ + u".old";

@@ -51,8 +51,35 @@ void IndexStore::RemoveSegmentFiles(uint32_t number) {
 
 bool IndexStore::Open(std::u16string_view folder) {
   Close();
+  readOnly_ = false;
   folder_ = WithoutTrailingSeparators(folder, style_);
   return OpenFolder();
+}
+
+bool IndexStore::OpenReadOnly(std::u16string_view folder) {
+  Close();
+  readOnly_ = true;
+  folder_ = WithoutTrailingSeparators(folder, style_);
+  // A writer that commits meanwhile may remove a segment the manifest just read still
+  // names; reading the new manifest then succeeds.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (LoadForReading()) return true;
+    ReleaseAll();
+  }
+  return false;
+}
+
+bool IndexStore::LoadForReading() {
+  std::string bytes;
+  if (Platform::ReadWholeFile(*env_, FilePath(kManifestName), &bytes) != IoStatus::Ok) return false;
+  std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
+  if (!manifest) return false;
+  documentsInSegments_ = manifest->documentsInSegments;
+  nextSegment_ = manifest->nextSegment;
+  std::string log;
+  if (!log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log)) return false;
+  if (!text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength)) return false;
+  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(*manifest);
 }
 
 bool IndexStore::OpenFolder() {
@@ -88,7 +115,10 @@ bool IndexStore::LoadCommitted(const Manifest& manifest) {
   std::string log;
   if (!log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log)) return false;
   if (!text_.Open(*env_, FilePath(kTextName), manifest.textLength)) return false;
-  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) return false;
+  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(manifest);
+}
+
+bool IndexStore::OpenSegments(const Manifest& manifest) {
   for (uint32_t number : manifest.segments) {
     std::shared_ptr<Segment> segment = Segment::Open(*env_, SegmentPath(number));
     if (!segment) return false;
@@ -124,6 +154,7 @@ void IndexStore::ReleaseAll() {
 
 void IndexStore::Reset() {
   ReleaseAll();
+  if (readOnly_) return;  // a reader never deletes what a writer may hold
   nextSegment_ = 1;
   RemoveIndexFiles();
 }
@@ -139,7 +170,7 @@ void IndexStore::RemoveIndexFiles() {
 
 void IndexStore::Close() {
   if (!IsOpen()) return;
-  Flush();
+  if (!readOnly_) Flush();
   std::unique_lock lock(lock_);
   ReleaseAll();
 }

@@ -51,11 +51,17 @@ class IndexStore {
   // Opens (creating) the folder and loads its index; a missing or damaged index is
   // replaced by a new, empty one. False only when the folder cannot be used.
   bool Open(std::u16string_view folder);
+  // Opens the index of `folder` as its last committed manifest names it, for reading
+  // only: nothing in the folder is created, cut or written, so another process may be
+  // writing the index meanwhile. Every change then does nothing. False when the folder
+  // holds no readable index.
+  bool OpenReadOnly(std::u16string_view folder);
   // Flushes and closes; the store can be opened again.
   void Close();
   // Discards the index's contents and deletes its files; the store is closed after.
   void Reset();
   bool IsOpen() const { return log_.IsOpen(); }
+  bool IsReadOnly() const { return readOnly_; }
   const std::u16string& folder() const { return folder_; }
   Platform::PathStyle style() const { return style_; }
 
@@ -104,6 +110,9 @@ class IndexStore {
   void RecoverInterruptedSwap();
   bool Load();
   bool LoadCommitted(const Manifest& manifest);
+  bool LoadForReading();
+  bool OpenSegments(const Manifest& manifest);
+  bool IsWritable() const { return IsOpen() && !readOnly_; }
   bool StartNewIndex();
   bool WriteManifest();
   void ReleaseAll();
@@ -141,6 +150,7 @@ class IndexStore {
   TextStore text_;
   std::atomic<bool> saveFailed_{false};
   std::atomic<bool> cancel_{false};
+  bool readOnly_ = false;
   // Segments merged away whose files go once a manifest without them is committed.
   std::vector<uint32_t> obsoleteSegments_;
 

@@ -391,40 +391,16 @@ TEST_F(IndexStoreTest, CompactionNeedsRoomForTheCopy) {
 
 // Forwards to a MemEnv and calls `onOpen` for every file opened, so a test can act at
 // a known point inside a long operation.
-class WatchingEnv final : public Platform::Env {
+class WatchingEnv final : public Platform::EnvWrapper {
  public:
-  explicit WatchingEnv(MemEnv& inner) : inner_(inner) {}
+  explicit WatchingEnv(MemEnv& inner) : EnvWrapper(inner) {}
   std::function<void(std::u16string_view)> onOpen;
 
   IoStatus OpenFile(std::u16string_view path, const Platform::OpenOptions& options,
                     std::unique_ptr<Platform::File>* file) override {
     if (onOpen) onOpen(path);
-    return inner_.OpenFile(path, options, file);
+    return EnvWrapper::OpenFile(path, options, file);
   }
-  IoStatus MapFile(std::u16string_view path, std::unique_ptr<Platform::MappedFile>* view) override {
-    return inner_.MapFile(path, view);
-  }
-  IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
-    return inner_.Move(from, to, replace);
-  }
-  IoStatus RemoveFile(std::u16string_view path) override { return inner_.RemoveFile(path); }
-  IoStatus CreateFolder(std::u16string_view path) override { return inner_.CreateFolder(path); }
-  IoStatus RemoveFolder(std::u16string_view path) override { return inner_.RemoveFolder(path); }
-  IoStatus ListFolder(std::u16string_view path,
-                      const std::function<bool(const Platform::DirEntry&)>& entry) override {
-    return inner_.ListFolder(path, entry);
-  }
-  IoStatus GetFileInfo(std::u16string_view path, Platform::FileInfo* info) override {
-    return inner_.GetFileInfo(path, info);
-  }
-  IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return inner_.FreeSpace(path, bytes); }
-  uint64_t MonotonicMs() override { return inner_.MonotonicMs(); }
-  uint64_t NowFileTime() override { return inner_.NowFileTime(); }
-  std::optional<std::u16string> GetEnv(std::u16string_view name) override { return inner_.GetEnv(name); }
-  bool SetBackgroundMode(bool background) override { return inner_.SetBackgroundMode(background); }
-
- private:
-  MemEnv& inner_;
 };
 
 TEST(IndexStoreCompaction, ACancelledCompactionLeavesTheIndexAsItWas) {

@@ -18,13 +18,15 @@ constexpr uint64_t kMaxExpansion = 255;
 
 bool TextStore::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
   Close();
-  if (!OpenCommittedFile(env, path, committedLength, &writer_)) return false;
-  Platform::OpenOptions options{Platform::Access::Read, Platform::Disposition::OpenExisting, Platform::Share::All,
-                                false};
-  if (env.OpenFile(path, options, &reader_) != IoStatus::Ok) {
+  if (!OpenCommittedFile(env, path, committedLength, &writer_) || !OpenForReading(env, path, committedLength)) {
     Close();
     return false;
   }
+  return true;
+}
+
+bool TextStore::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
+  if (!OpenCommittedFileForReading(env, path, committedLength, &reader_)) return false;
   length_.store(committedLength, std::memory_order_release);
   return true;
 }
@@ -38,6 +40,7 @@ void TextStore::Close() {
 }
 
 bool TextStore::Append(std::u16string_view text, DocEntry& entry) {
+  if (!writer_) return false;
   const uint64_t offset = Length();
   entry.textOffset = offset;
   entry.compressedLength = 0;

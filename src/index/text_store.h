@@ -24,6 +24,8 @@ class TextStore {
  public:
   // Opens the file cut back to `committedLength`, and its read handle.
   bool Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
+  // Opens only the read handle, leaving the file as it is; Append then fails.
+  bool OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
   void Close();
   bool IsOpen() const { return writer_ != nullptr; }
   uint64_t Length() const { return length_.load(std::memory_order_acquire); }

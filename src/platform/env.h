@@ -120,6 +120,13 @@ class MappedFile {
   virtual Bytes bytes() const = 0;
 };
 
+// An exclusive lock on a file, held until destruction (and released by the system if
+// the process dies).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -144,6 +151,9 @@ class Env {
   // returns false.
   virtual IoStatus ListFolder(std::u16string_view path, const std::function<bool(const DirEntry&)>& entry) = 0;
   virtual IoStatus GetFileInfo(std::u16string_view path, FileInfo* info) = 0;
+  // Takes an exclusive lock on `path` (created when missing) without waiting;
+  // SharingViolation while another process or object holds it.
+  virtual IoStatus LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) = 0;
   // Bytes available to this user on the volume holding `path`.
   virtual IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) = 0;
 
@@ -170,6 +180,42 @@ class Env {
   // decides which subfolders are watched where the system watches folder by folder.
   // (folder_watcher.h defines the watcher.)
   virtual std::unique_ptr<FolderWatcher> NewFolderWatcher(WatchFilter filter);
+};
+
+// Forwards every call to another Env; tests derive from it and override only the
+// calls they watch or fail.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& target) : target_(target) {}
+  Env& target() const { return target_; }
+
+  IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) override {
+    return target_.OpenFile(path, options, file);
+  }
+  IoStatus MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) override {
+    return target_.MapFile(path, view);
+  }
+  IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
+    return target_.Move(from, to, replace);
+  }
+  IoStatus RemoveFile(std::u16string_view path) override { return target_.RemoveFile(path); }
+  IoStatus CreateFolder(std::u16string_view path) override { return target_.CreateFolder(path); }
+  IoStatus RemoveFolder(std::u16string_view path) override { return target_.RemoveFolder(path); }
+  IoStatus ListFolder(std::u16string_view path, const std::function<bool(const DirEntry&)>& entry) override {
+    return target_.ListFolder(path, entry);
+  }
+  IoStatus GetFileInfo(std::u16string_view path, FileInfo* info) override { return target_.GetFileInfo(path, info); }
+  IoStatus LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) override {
+    return target_.LockFile(path, lock);
+  }
+  IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return target_.FreeSpace(path, bytes); }
+  uint64_t MonotonicMs() override { return target_.MonotonicMs(); }
+  uint64_t NowFileTime() override { return target_.NowFileTime(); }
+  std::optional<std::u16string> GetEnv(std::u16string_view name) override { return target_.GetEnv(name); }
+  bool SetBackgroundMode(bool background) override { return target_.SetBackgroundMode(background); }
+
+ private:
+  Env& target_;
 };
 
 // Reads a whole file through `env`; NotFound etc. as OpenFile reports them. Files

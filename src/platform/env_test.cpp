@@ -182,6 +182,15 @@ TEST_P(EnvTest, PathsLongerThan260UnitsWork) {
   EXPECT_EQ(env_->GetFileInfo(file, &info), IoStatus::NotFound);
 }
 
+TEST_P(EnvTest, FileLockIsExclusiveUntilReleased) {
+  std::unique_ptr<FileLock> first, second;
+  ASSERT_EQ(env_->LockFile(P(u"writer.lock"), &first), IoStatus::Ok);
+  EXPECT_EQ(env_->LockFile(P(u"writer.lock"), &second), IoStatus::SharingViolation);
+  first.reset();
+  EXPECT_EQ(env_->LockFile(P(u"writer.lock"), &second), IoStatus::Ok);
+  EXPECT_EQ(env_->LockFile(P(u"no-folder/writer.lock"), &first), IoStatus::NotFound);
+}
+
 TEST_P(EnvTest, FreeSpaceClocksEnvironmentAndPriority) {
   uint64_t free = 0;
   ASSERT_EQ(env_->FreeSpace(root_, &free), IoStatus::Ok);

@@ -1,6 +1,7 @@
 #include "platform/mem_env.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/text.h"
 
@@ -31,6 +32,7 @@ struct MemEnv::State {
   mutable std::mutex mu;
   std::map<std::u16string, Node> nodes;  // by Key()
   std::map<std::u16string, std::u16string> env;
+  std::set<std::u16string> locks;  // keys of the locked files
   uint64_t mutations = 0;
   uint64_t failAt = 0;
   IoStatus failStatus = IoStatus::IoError;
@@ -443,6 +445,34 @@ IoStatus MemEnv::GetFileInfo(std::u16string_view path, FileInfo* info) {
   } else {
     *info = {it->second.file->bytes.size(), it->second.file->lastWrite, it->second.file->attributes};
   }
+  return IoStatus::Ok;
+}
+
+namespace {
+class MemFileLock final : public FileLock {
+ public:
+  MemFileLock(std::shared_ptr<MemEnv::State> state, std::u16string key) : state_(std::move(state)), key_(std::move(key)) {}
+  ~MemFileLock() override;
+
+ private:
+  std::shared_ptr<MemEnv::State> state_;
+  std::u16string key_;
+};
+}  // namespace
+
+MemFileLock::~MemFileLock() {
+  std::lock_guard lock(state_->mu);
+  state_->locks.erase(key_);
+}
+
+IoStatus MemEnv::LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) {
+  std::unique_ptr<File> file;
+  OpenOptions options{Access::ReadWrite, Disposition::OpenAlways, Share::All, false};
+  if (IoStatus s = OpenFile(path, options, &file); s != IoStatus::Ok) return s;
+  std::lock_guard guard(state_->mu);
+  std::u16string key = state_->Key(path);
+  if (!state_->locks.insert(key).second) return IoStatus::SharingViolation;
+  *lock = std::make_unique<MemFileLock>(state_, std::move(key));
   return IoStatus::Ok;
 }
 

@@ -63,6 +63,7 @@ class MemEnv final : public Env {
   IoStatus RemoveFolder(std::u16string_view path) override;
   IoStatus ListFolder(std::u16string_view path, const std::function<bool(const DirEntry&)>& entry) override;
   IoStatus GetFileInfo(std::u16string_view path, FileInfo* info) override;
+  IoStatus LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) override;
   IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override;
   uint64_t MonotonicMs() override;
   uint64_t NowFileTime() override;

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -142,6 +143,15 @@ class PosixMappedFile final : public MappedFile {
   size_t size_;
 };
 
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }  // closing releases the lock
+
+ private:
+  int fd_;
+};
+
 class PosixEnv final : public Env {
  public:
   IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) override {
@@ -263,6 +273,18 @@ class PosixEnv final : public Env {
       }
     }
     *info = InfoFromStat(st, BaseName(native), targetIsDir, foreignMount);
+    return IoStatus::Ok;
+  }
+
+  IoStatus LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) override {
+    int fd = ::open(ToNativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int e = errno;
+      ::close(fd);
+      return e == EWOULDBLOCK ? IoStatus::SharingViolation : FromErrno(e);
+    }
+    *lock = std::make_unique<PosixFileLock>(fd);
     return IoStatus::Ok;
   }
 

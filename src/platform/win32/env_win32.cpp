@@ -136,6 +136,15 @@ FileInfo InfoFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIM
   return info;
 }
 
+class Win32FileLock final : public FileLock {
+ public:
+  explicit Win32FileLock(HANDLE h) : h_(h) {}
+  ~Win32FileLock() override { CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+
 class Win32Env final : public Env {
  public:
   IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) override {
@@ -243,6 +252,15 @@ class Win32Env final : public Env {
         FindClose(h);
       }
     }
+    return IoStatus::Ok;
+  }
+
+  IoStatus LockFile(std::u16string_view path, std::unique_ptr<FileLock>* lock) override {
+    // A handle that shares nothing is the lock: no other open succeeds while it lives.
+    HANDLE h = CreateFileW(Native(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    *lock = std::make_unique<Win32FileLock>(h);
     return IoStatus::Ok;
   }
 
