@@ -1,5 +1,7 @@
 #include "platform/env.h"
 
+#include "platform/folder_watcher.h"
+
 namespace Corvan::Platform {
 
 const char* IoStatusName(IoStatus status) {
@@ -16,6 +18,8 @@ const char* IoStatusName(IoStatus status) {
   }
   return "unknown error";
 }
+
+std::unique_ptr<FolderWatcher> Env::NewFolderWatcher(WatchFilter) { return nullptr; }
 
 IoStatus ReadWholeFile(Env& env, std::u16string_view path, std::string* out, uint64_t maxBytes) {
   std::unique_ptr<File> file;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -49,18 +50,36 @@ constexpr uint32_t RecallOnOpen = 0x40000;
 constexpr uint32_t RecallOnDataAccess = 0x400000;
 }  // namespace Attr
 
+// Reparse tags that make an entry a link to somewhere else. On POSIX a symbolic link
+// carries Symlink, and a folder where a file system that is not a local fixed disk
+// is mounted carries MountPoint, as a mounted volume's folder does on Windows.
+namespace ReparseTag {
+constexpr uint32_t MountPoint = 0xA0000003;
+constexpr uint32_t Symlink = 0xA000000C;
+}  // namespace ReparseTag
+
 // Times are FILETIME values: 100 ns units since 1601-01-01 UTC.
 struct FileInfo {
   uint64_t size = 0;
   uint64_t lastWrite = 0;
   uint32_t attributes = 0;
+  uint32_t reparseTag = 0;  // meaningful only with Attr::ReparsePoint
   bool IsDirectory() const { return attributes & Attr::Directory; }
+  // A symbolic link, junction or mount point: reading through it leaves the folder.
+  bool IsLink() const {
+    return (attributes & Attr::ReparsePoint) &&
+           (reparseTag == ReparseTag::Symlink || reparseTag == ReparseTag::MountPoint);
+  }
 };
 
 struct DirEntry {
   std::u16string name;
   FileInfo info;
 };
+
+class FolderWatcher;
+// Whether the subfolder `folder`, found below a watched root, is watched as well.
+using WatchFilter = std::function<bool(std::u16string_view folder, const FileInfo& info)>;
 
 enum class Access : uint8_t { Read, Write, ReadWrite };
 enum class Disposition : uint8_t {
@@ -146,6 +165,21 @@ class Env {
   // Puts the calling thread into (or out of) the background mode: lowest CPU and I/O
   // priority. Best effort; false when the system refused.
   virtual bool SetBackgroundMode(bool background) = 0;
+
+  // The roots of the local fixed disks: on Windows "C:\\" and the like for every
+  // drive the system reports as fixed; on Linux the mount points of local,
+  // non-removable disk file systems (doc/indexer.md). Empty where unknown.
+  virtual std::vector<std::u16string> FixedDrives() { return {}; }
+  // Whether `path` lies on a disk attached through USB (such disks are not watched,
+  // so they can be unplugged safely). False where unknown.
+  virtual bool IsUsbAttached(std::u16string_view path) {
+    (void)path;
+    return false;
+  }
+  // A watcher of recursive folder changes; null where the system has none. `filter`
+  // decides which subfolders are watched where the system watches folder by folder.
+  // (folder_watcher.h defines the watcher.)
+  virtual std::unique_ptr<FolderWatcher> NewFolderWatcher(WatchFilter filter);
 };
 
 // Forwards every call to another Env; tests derive from it and override only the

@@ -43,6 +43,7 @@ struct MemEnv::State {
   bool isCrashed = false;
   uint64_t nowMs = 1000;
   uint64_t nowFileTime = 133000000000000000ull;
+  std::vector<std::u16string> fixedDrives;
 
   // Separators unified, trailing separators dropped, case folded for Windows.
   std::u16string Key(std::u16string_view path) const {
@@ -502,5 +503,15 @@ std::optional<std::u16string> MemEnv::GetEnv(std::u16string_view name) {
 }
 
 bool MemEnv::SetBackgroundMode(bool) { return true; }
+
+void MemEnv::SetFixedDrives(std::vector<std::u16string> drives) {
+  std::lock_guard lock(state_->mu);
+  state_->fixedDrives = std::move(drives);
+}
+
+std::vector<std::u16string> MemEnv::FixedDrives() {
+  std::lock_guard lock(state_->mu);
+  return state_->fixedDrives;
+}
 
 }  // namespace Corvan::Platform

@@ -51,6 +51,8 @@ class MemEnv final : public Env {
   void SetEnv(std::u16string_view name, std::u16string_view value);
   void AdvanceMs(uint64_t ms);
   void SetNow(uint64_t fileTime);
+  // What FixedDrives reports.
+  void SetFixedDrives(std::vector<std::u16string> drives);
 
   // --- Env
   IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) override;
@@ -67,6 +69,7 @@ class MemEnv final : public Env {
   uint64_t NowFileTime() override;
   std::optional<std::u16string> GetEnv(std::u16string_view name) override;
   bool SetBackgroundMode(bool background) override;
+  std::vector<std::u16string> FixedDrives() override;
 
   struct State;  // shared with open handles
 

@@ -16,7 +16,11 @@
 
 #include "base/utf.h"
 #include "platform/env.h"
+#include "platform/folder_watcher.h"
+#include "platform/posix/inotify_watcher.h"
+#include "platform/posix/mounts.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/stat_info.h"
 
 namespace Corvan::Platform {
 namespace {
@@ -48,20 +52,11 @@ uint64_t ToFileTime(const struct timespec& ts) {
   return UnixTimeToFileTime(ts.tv_sec, uint32_t(ts.tv_nsec));
 }
 
-FileInfo InfoFromStat(const struct stat& st, std::string_view name, bool isLink, bool targetIsDir) {
-  FileInfo info;
-  info.lastWrite = ToFileTime(st.st_mtim);
-  if (isLink) info.attributes |= Attr::ReparsePoint;
-  if (S_ISDIR(st.st_mode) || targetIsDir) {
-    info.attributes |= Attr::Directory;
-  } else if (!isLink) {
-    info.size = uint64_t(st.st_size);
-  }
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") info.attributes |= Attr::Hidden;
-  if ((st.st_mode & 0222) == 0) info.attributes |= Attr::ReadOnly;
-  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !isLink) info.attributes |= Attr::System;
-  if (info.attributes == 0) info.attributes = Attr::Normal;
-  return info;
+// Reads keep the last-access time where the system lets us (the owner, or root).
+int OpenForReading(const char* path, int flags) {
+  int fd = ::open(path, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(path, flags);
+  return fd;
 }
 
 std::string_view BaseName(const std::string& path) {
@@ -165,13 +160,16 @@ class PosixEnv final : public Env {
     if (options.disposition == Disposition::OpenAlways) flags |= O_CREAT;
     if (options.disposition == Disposition::CreateAlways) flags |= O_CREAT | O_TRUNC;
     std::string native = ToNativePath(path);
-    int fd = ::open(native.c_str(), flags, 0666);
+    // Non-blocking so that opening a named pipe cannot hang; only plain files are used.
+    int fd = options.access == Access::Read ? OpenForReading(native.c_str(), flags | O_NONBLOCK)
+                                            : ::open(native.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return LastError();
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       return IoStatus::InvalidArgument;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (options.sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (options.disposition != Disposition::OpenExisting) SyncFolder(FolderOf(native));
     *file = std::make_unique<PosixFile>(fd);
@@ -179,14 +177,14 @@ class PosixEnv final : public Env {
   }
 
   IoStatus MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) override {
-    int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return LastError();
     struct stat st;
     IoStatus status = IoStatus::Ok;
     void* address = nullptr;
     if (::fstat(fd, &st) != 0) {
       status = LastError();
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (!S_ISREG(st.st_mode)) {
       status = IoStatus::InvalidArgument;
     } else if (st.st_size > 0) {
       address = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
@@ -231,24 +229,29 @@ class PosixEnv final : public Env {
   }
 
   IoStatus ListFolder(std::u16string_view path, const std::function<bool(const DirEntry&)>& entry) override {
-    int dfd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string native = ToNativePath(path);
+    int dfd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return LastError();
-    DIR* dir = ::fdopendir(dfd);
+    struct stat self;
+    DIR* dir = ::fstat(dfd, &self) == 0 ? ::fdopendir(dfd) : nullptr;
     if (!dir) {
+      IoStatus s = LastError();
       ::close(dfd);
-      return LastError();
+      return s;
     }
+    while (!native.empty() && native.back() == '/') native.pop_back();
     DirEntry item;
     while (struct dirent* d = ::readdir(dir)) {
       std::string_view name = d->d_name;
       if (name == "." || name == "..") continue;
       struct stat st;
       if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
-      bool isLink = S_ISLNK(st.st_mode), targetIsDir = false;
+      bool targetIsDir = false, foreignMount = false;
       struct stat target;
-      if (isLink && ::fstatat(dfd, d->d_name, &target, 0) == 0) targetIsDir = S_ISDIR(target.st_mode);
+      if (S_ISLNK(st.st_mode) && ::fstatat(dfd, d->d_name, &target, 0) == 0) targetIsDir = S_ISDIR(target.st_mode);
+      if (S_ISDIR(st.st_mode) && st.st_dev != self.st_dev) foreignMount = IsForeignMount(native + "/" + d->d_name);
       item.name = FromNativeName(name);
-      item.info = InfoFromStat(st, name, isLink, targetIsDir);
+      item.info = InfoFromStat(st, name, targetIsDir, foreignMount);
       if (!entry(item)) break;
     }
     ::closedir(dir);
@@ -259,10 +262,17 @@ class PosixEnv final : public Env {
     std::string native = ToNativePath(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) != 0) return LastError();
-    bool isLink = S_ISLNK(st.st_mode), targetIsDir = false;
-    struct stat target;
-    if (isLink && ::stat(native.c_str(), &target) == 0) targetIsDir = S_ISDIR(target.st_mode);
-    *info = InfoFromStat(st, BaseName(native), isLink, targetIsDir);
+    bool targetIsDir = false, foreignMount = false;
+    struct stat other;
+    if (S_ISLNK(st.st_mode) && ::stat(native.c_str(), &other) == 0) targetIsDir = S_ISDIR(other.st_mode);
+    if (S_ISDIR(st.st_mode)) {
+      while (native.size() > 1 && native.back() == '/') native.pop_back();
+      std::string parent = FolderOf(native);
+      if (native != "/" && ::stat(parent.c_str(), &other) == 0 && other.st_dev != st.st_dev) {
+        foreignMount = IsForeignMount(native);
+      }
+    }
+    *info = InfoFromStat(st, BaseName(native), targetIsDir, foreignMount);
     return IoStatus::Ok;
   }
 
@@ -312,6 +322,24 @@ class PosixEnv final : public Env {
     long prio = background ? (long(kClassIdle) << kClassShift) : 0;
     ok = ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, prio) == 0 && ok;
     return ok;
+  }
+
+  std::vector<std::u16string> FixedDrives() override {
+    std::vector<std::u16string> drives;
+    for (const std::string& point : FixedMountPoints(ReadMountTable(), IsRemovableDevice)) {
+      drives.push_back(FromNativeName(point));
+    }
+    return drives;
+  }
+
+  bool IsUsbAttached(std::u16string_view path) override {
+    std::vector<MountEntry> table = ReadMountTable();
+    const MountEntry* mount = MountHolding(table, ToNativePath(path));
+    return mount && mount->major != 0 && IsUsbDevice(mount->major, mount->minor);
+  }
+
+  std::unique_ptr<FolderWatcher> NewFolderWatcher(WatchFilter filter) override {
+    return NewInotifyWatcher(std::move(filter));
   }
 };
 

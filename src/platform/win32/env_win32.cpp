@@ -1,14 +1,19 @@
 // Env on Windows: the wide-character file API with long paths.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/folder_watcher.h"
 #include "platform/path.h"
+#include "platform/win32/folder_watcher_win32.h"
 
 namespace Corvan::Platform {
 namespace {
+
+std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 // Windows paths as the API wants them: long form, NUL-terminated wide string.
 std::wstring Native(std::u16string_view path) {
@@ -227,6 +232,7 @@ class Win32Env final : public Env {
       if (name == L"." || name == L"..") continue;
       item.name.assign(name.begin(), name.end());
       item.info = InfoFrom(fd.dwFileAttributes, fd.nFileSizeHigh, fd.nFileSizeLow, fd.ftLastWriteTime);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) item.info.reparseTag = fd.dwReserved0;
       if (!entry(item)) break;
     } while (FindNextFileW(h, &fd));
     FindClose(h);
@@ -237,6 +243,15 @@ class Win32Env final : public Env {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Native(path).c_str(), GetFileExInfoStandard, &data)) return LastError();
     *info = InfoFrom(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // The tag comes only with a listing of the entry itself.
+      WIN32_FIND_DATAW fd;
+      HANDLE h = FindFirstFileExW(Native(path).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+      if (h != INVALID_HANDLE_VALUE) {
+        info->reparseTag = fd.dwReserved0;
+        FindClose(h);
+      }
+    }
     return IoStatus::Ok;
   }
 
@@ -287,6 +302,36 @@ class Win32Env final : public Env {
     // Systems without the background mode (Wine, for one) still get a low CPU priority.
     return SetThreadPriority(thread, background ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_NORMAL) != 0;
   }
+
+  std::vector<std::u16string> FixedDrives() override {
+    std::vector<std::u16string> drives;
+    DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+      if (!(mask & (1u << i))) continue;
+      std::u16string root{char16_t(u'A' + i), u':', u'\\'};
+      if (GetDriveTypeW(Wide(root).c_str()) == DRIVE_FIXED) drives.push_back(root);
+    }
+    return drives;
+  }
+
+  bool IsUsbAttached(std::u16string_view path) override {
+    if (path.size() < 2 || path[1] != u':') return false;
+    std::wstring device = L"\\\\.\\";
+    device.push_back(wchar_t(path[0]));
+    device.push_back(L':');
+    HANDLE h = CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceProperty;
+    query.QueryType = PropertyStandardQuery;
+    alignas(8) unsigned char out[1024] = {};
+    DWORD got = 0;
+    bool ok = DeviceIoControl(h, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, out, sizeof out, &got, nullptr);
+    CloseHandle(h);
+    return ok && got >= 40 && reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(out)->BusType == BusTypeUsb;
+  }
+
+  std::unique_ptr<FolderWatcher> NewFolderWatcher(WatchFilter) override { return NewWin32FolderWatcher(); }
 };
 
 }  // namespace
