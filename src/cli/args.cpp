@@ -54,12 +54,14 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
         shown = "--" + std::string(body);
       }
       spec = FindLong(specs, body);
-    } else if (arg.size() == 2) {
-      spec = FindShort(specs, arg[1]);
     } else {
-      // "-5" and other dash words are positional (a query may start with a minus).
-      out.positional.push_back(arg);
-      continue;
+      // A single dash starts a short option only when one is known by that letter;
+      // "-5", "-draft" and the like are words (a query excludes with a minus).
+      spec = arg.size() == 2 ? FindShort(specs, arg[1]) : nullptr;
+      if (!spec) {
+        out.positional.push_back(arg);
+        continue;
+      }
     }
     if (!spec) {
       error = "unknown option '" + shown + "'";

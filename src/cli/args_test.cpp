@@ -10,13 +10,14 @@ const std::vector<OptionSpec> kSpecs = {
 
 TEST(Arguments, OptionsValuesAndPositionals) {
   std::string error;
-  std::vector<std::string> args = {"report", "-k", "word", "--json", "--limit=5", "-5", "--", "--not-an-option"};
+  std::vector<std::string> args = {"report", "-k", "word", "--json", "--limit=5", "-5", "-x", "-draft", "--",
+                                   "--not-an-option"};
   auto a = ParseArguments(args, kSpecs, error);
   ASSERT_TRUE(a.has_value()) << error;
   EXPECT_EQ(a->Value("kind"), "word");
   EXPECT_TRUE(a->Has("json"));
   EXPECT_EQ(a->Value("limit"), "5");
-  EXPECT_EQ(a->positional, (std::vector<std::string>{"report", "-5", "--not-an-option"}));
+  EXPECT_EQ(a->positional, (std::vector<std::string>{"report", "-5", "-x", "-draft", "--not-an-option"}));
   EXPECT_FALSE(a->Has("help"));
 }
 
@@ -26,7 +27,6 @@ TEST(Arguments, ErrorsSayWhatIsWrong) {
     std::string error;
   } cases[] = {
       {{"--frob"}, "unknown option '--frob'"},
-      {{"-x"}, "unknown option '-x'"},
       {{"--kind"}, "option '--kind' needs a value (KIND)"},
       {{"--json=yes"}, "option '--json' takes no value"},
   };

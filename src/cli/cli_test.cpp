@@ -1,6 +1,7 @@
 // Runs the real `corvan` executable on temporary folders and indexes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -183,7 +184,10 @@ TEST_F(CliTest, InteractiveSearchAnswersEachLine) {
 TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
   Write("first.txt", "initial words");
   ProcessResult watch;
-  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", "40", docs_}); });
+  std::atomic<bool> stop{false};
+  Testing::ProcessOptions options;
+  options.interrupt = &stop;
+  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", "60", docs_}, options); });
   auto waitFor = [&](const char* word) {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
@@ -194,8 +198,11 @@ TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
   EXPECT_TRUE(waitFor("initial"));
   Write("second.txt", "freshly saved words");
   EXPECT_TRUE(waitFor("freshly"));
+  stop = true;  // Ctrl+C: a clean stop that leaves the index saved
   watcher.join();
   EXPECT_EQ(watch.exitCode, 0) << watch.err;
+  EXPECT_NE(watch.err.find("Stopped; the index is saved"), std::string::npos) << watch.err;
+  EXPECT_EQ(WithIndex({"search", "freshly"}).exitCode, 0);
 }
 
 }  // namespace

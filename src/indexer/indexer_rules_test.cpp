@@ -58,6 +58,9 @@ class ScriptedEnv final : public Platform::Env {
     return inner_.Move(from, to, replace);
   }
   IoStatus RemoveFile(std::u16string_view path) override { return inner_.RemoveFile(path); }
+  IoStatus LockFile(std::u16string_view path, std::unique_ptr<Platform::FileLock>* lock) override {
+    return inner_.LockFile(path, lock);
+  }
   IoStatus CreateFolder(std::u16string_view path) override { return inner_.CreateFolder(path); }
   IoStatus RemoveFolder(std::u16string_view path) override { return inner_.RemoveFolder(path); }
   IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return inner_.FreeSpace(path, bytes); }

@@ -74,7 +74,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  DWORD flags = options.interrupt ? CREATE_NEW_PROCESS_GROUP : 0;
+  BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi);
   for (const auto& [name, value] : options.environment) SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
@@ -89,7 +90,16 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
   DWORD written;
   if (!options.input.empty()) WriteFile(inWrite, options.input.data(), DWORD(options.input.size()), &written, nullptr);
   CloseHandle(inWrite);
-  if (WaitForSingleObject(pi.hProcess, options.timeoutMs) != WAIT_OBJECT_0) {
+  DWORD waited = 0, wait = WAIT_TIMEOUT;
+  bool interrupted = false;
+  while (waited < options.timeoutMs && (wait = WaitForSingleObject(pi.hProcess, 50)) == WAIT_TIMEOUT) {
+    waited += 50;
+    if (options.interrupt && *options.interrupt && !interrupted) {
+      GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi.dwProcessId);
+      interrupted = true;
+    }
+  }
+  if (wait != WAIT_OBJECT_0) {
     TerminateProcess(pi.hProcess, 1);
     WaitForSingleObject(pi.hProcess, INFINITE);
   } else {
@@ -154,7 +164,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
-  bool timedOut = false;
+  bool timedOut = false, interrupted = false;
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -162,7 +172,11 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, int(left.count())) < 0) continue;
+    if (options.interrupt && *options.interrupt && !interrupted) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+    if (poll(fds, 2, int(std::min<long long>(left.count(), 50))) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];
