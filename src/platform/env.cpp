@@ -21,6 +21,10 @@ const char* IoStatusName(IoStatus status) {
 
 std::unique_ptr<FolderWatcher> Env::NewFolderWatcher(WatchFilter) { return nullptr; }
 
+std::unique_ptr<FolderWatcher> EnvWrapper::NewFolderWatcher(WatchFilter filter) {
+  return target_.NewFolderWatcher(std::move(filter));
+}
+
 IoStatus ReadWholeFile(Env& env, std::u16string_view path, std::string* out, uint64_t maxBytes) {
   std::unique_ptr<File> file;
   OpenOptions options;

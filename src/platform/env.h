@@ -213,6 +213,9 @@ class EnvWrapper : public Env {
   uint64_t NowFileTime() override { return target_.NowFileTime(); }
   std::optional<std::u16string> GetEnv(std::u16string_view name) override { return target_.GetEnv(name); }
   bool SetBackgroundMode(bool background) override { return target_.SetBackgroundMode(background); }
+  std::vector<std::u16string> FixedDrives() override { return target_.FixedDrives(); }
+  bool IsUsbAttached(std::u16string_view path) override { return target_.IsUsbAttached(path); }
+  std::unique_ptr<FolderWatcher> NewFolderWatcher(WatchFilter filter) override;
 
  private:
   Env& target_;
