@@ -21,9 +21,9 @@ using Platform::IoStatus;
 using Platform::MemEnv;
 using Platform::PathStyle;
 
-class ScriptedEnv final : public Platform::Env {
+class ScriptedEnv final : public Platform::EnvWrapper {
  public:
-  explicit ScriptedEnv(MemEnv& inner) : inner_(inner) {}
+  explicit ScriptedEnv(MemEnv& inner) : EnvWrapper(inner) {}
 
   void SetLocked(std::u16string path, bool locked) { Toggle(locked_, std::move(path), locked); }
   void SetUnlistable(std::u16string path, bool unlistable) { Toggle(unlistable_, std::move(path), unlistable); }
@@ -40,35 +40,17 @@ class ScriptedEnv final : public Platform::Env {
       opened_.insert(std::u16string(path));
       if (locked_.count(std::u16string(path))) return IoStatus::SharingViolation;
     }
-    return inner_.OpenFile(path, options, file);
+    return EnvWrapper::OpenFile(path, options, file);
   }
   IoStatus ListFolder(std::u16string_view path, const std::function<bool(const Platform::DirEntry&)>& entry) override {
     if (Has(absent_, path)) return IoStatus::NotFound;
     if (Has(unlistable_, path)) return IoStatus::AccessDenied;
-    return inner_.ListFolder(path, entry);
+    return EnvWrapper::ListFolder(path, entry);
   }
   IoStatus GetFileInfo(std::u16string_view path, Platform::FileInfo* info) override {
     if (Has(absent_, path)) return IoStatus::NotFound;
-    return inner_.GetFileInfo(path, info);
+    return EnvWrapper::GetFileInfo(path, info);
   }
-  IoStatus MapFile(std::u16string_view path, std::unique_ptr<Platform::MappedFile>* view) override {
-    return inner_.MapFile(path, view);
-  }
-  IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
-    return inner_.Move(from, to, replace);
-  }
-  IoStatus RemoveFile(std::u16string_view path) override { return inner_.RemoveFile(path); }
-  IoStatus LockFile(std::u16string_view path, std::unique_ptr<Platform::FileLock>* lock) override {
-    return inner_.LockFile(path, lock);
-  }
-  IoStatus CreateFolder(std::u16string_view path) override { return inner_.CreateFolder(path); }
-  IoStatus RemoveFolder(std::u16string_view path) override { return inner_.RemoveFolder(path); }
-  IoStatus FreeSpace(std::u16string_view path, uint64_t* bytes) override { return inner_.FreeSpace(path, bytes); }
-  uint64_t MonotonicMs() override { return inner_.MonotonicMs(); }
-  uint64_t NowFileTime() override { return inner_.NowFileTime(); }
-  std::optional<std::u16string> GetEnv(std::u16string_view name) override { return inner_.GetEnv(name); }
-  bool SetBackgroundMode(bool background) override { return inner_.SetBackgroundMode(background); }
-  std::vector<std::u16string> FixedDrives() override { return inner_.FixedDrives(); }
 
  private:
   void Toggle(std::set<std::u16string>& set, std::u16string path, bool on) {
@@ -84,7 +66,6 @@ class ScriptedEnv final : public Platform::Env {
     return set.count(std::u16string(path)) != 0;
   }
 
-  MemEnv& inner_;
   std::mutex mu_;
   std::set<std::u16string> locked_, unlistable_, absent_, opened_;
 };
