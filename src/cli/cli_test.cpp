@@ -187,7 +187,13 @@ TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
   std::atomic<bool> stop{false};
   Testing::ProcessOptions options;
   options.interrupt = &stop;
-  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", "60", docs_}, options); });
+#ifdef _WIN32
+  // Wine delivers no Ctrl+Break to a child without a console: the watch ends by time.
+  const char* seconds = "30";
+#else
+  const char* seconds = "60";
+#endif
+  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", seconds, docs_}, options); });
   auto waitFor = [&](const char* word) {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
@@ -201,7 +207,7 @@ TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
   stop = true;  // Ctrl+C: a clean stop that leaves the index saved
   watcher.join();
   EXPECT_EQ(watch.exitCode, 0) << watch.err;
-  EXPECT_NE(watch.err.find("Stopped; the index is saved"), std::string::npos) << watch.err;
+  EXPECT_NE(watch.err.find("Stopped; the index is saved"), std::string::npos) << watch.err;  // by Ctrl+C or time
   EXPECT_EQ(WithIndex({"search", "freshly"}).exitCode, 0);
 }
 

@@ -6,6 +6,8 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
     args.push_back(Corvan::Utf16ToUtf8(std::u16string(w.begin(), w.end())));
   }
   LocalFree(wide);
+  // Output into pipes and files is UTF-8 with "\n" line ends, as on every system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
 #else
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 #endif

@@ -1,6 +1,7 @@
 #include "testing/process.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "base/utf.h"
@@ -53,8 +54,14 @@ void Drain(HANDLE h, std::string* into) {
 
 }  // namespace
 
+// A child inherits every inheritable handle that exists while it is created, so two
+// threads starting children at once would hand each other's pipe ends over and keep
+// them open; creating the pipes and the child is done one thread at a time.
+std::mutex g_spawnMutex;
+
 ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOptions& options) {
   ProcessResult result;
+  std::unique_lock spawnLock(g_spawnMutex);
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite, inRead, inWrite;
   CreatePipe(&outRead, &outWrite, &sa, 0);
@@ -80,6 +87,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(inRead);
+  spawnLock.unlock();
   if (!started) {
     CloseHandle(outRead);
     CloseHandle(errRead);
