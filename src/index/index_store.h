@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <shared_mutex>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@
 #include "index/text_store.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/shared_mutex.h"
 #include "search/terms.h"
 
 namespace Corvan::Search {
@@ -138,7 +140,7 @@ class IndexStore {
   Platform::Env* env_;
   Platform::PathStyle style_;
   std::u16string folder_;
-  mutable std::shared_mutex lock_;
+  mutable Platform::SharedMutex lock_;
 
   DocumentTable table_;
   uint32_t documentsInSegments_ = 0;
@@ -186,7 +188,7 @@ class IndexStore::View {
 
  private:
   const IndexStore& store_;
-  std::shared_lock<std::shared_mutex> lock_;
+  std::shared_lock<Platform::SharedMutex> lock_;
 };
 
 }  // namespace Corvan::Search

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/shared_mutex.h"
 
 namespace Corvan::Search {
 
@@ -83,7 +85,7 @@ class NameIndex {
 
    private:
     const NameIndex& index_;
-    std::shared_lock<std::shared_mutex> lock_;
+    std::shared_lock<Platform::SharedMutex> lock_;
   };
 
   // Pool sizes, for tests and diagnostics (takes the lock shared).
@@ -120,7 +122,7 @@ class NameIndex {
 
   const Platform::PathStyle style_;
   const char16_t* caseTable_;  // upper-case table for Windows keys, none for POSIX
-  mutable std::shared_mutex mutex_;
+  mutable Platform::SharedMutex mutex_;
 
   std::vector<FolderNode> folders_;
   std::u16string folderNames_;
