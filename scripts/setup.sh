@@ -4,7 +4,11 @@
 #   - sources of libdeflate, LZ4 and ICU for the Windows build (private apt state),
 #   - a fresh Wine prefix with fonts registered and Windows 10 reported.
 # Everything this script makes lives under build/ in the repository.
+#   scripts/setup.sh            everything both trees and their tests need
+#   scripts/setup.sh --native   only what the native build needs (no Windows tools, no Wine)
 set -euo pipefail
+native_only=0
+[ "${1:-}" = "--native" ] && native_only=1
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${CORVAN_BUILD_ROOT:-$top/build}
 mkdir -p "$out"
@@ -20,9 +24,11 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libdeflate-dev liblz4-dev libicu-dev icu-devtools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev
 )
+if [ $native_only -eq 0 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -34,6 +40,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   stamp "packages present"
+fi
+
+if [ $native_only -eq 1 ]; then
+  stamp "done (native build only)"
+  exit 0
 fi
 
 # Dependency sources for the Windows build, fetched once through a private apt state
