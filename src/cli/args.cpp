@@ -12,15 +12,15 @@ std::optional<std::string> Arguments::Value(const std::string& name) const {
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const auto& s : specs) {
+const OptionInfo* FindLong(std::span<const OptionInfo> known, std::string_view name) {
+  for (const auto& s : known) {
     if (s.name == name) return &s;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char c) {
-  for (const auto& s : specs) {
+const OptionInfo* FindShort(std::span<const OptionInfo> known, char c) {
+  for (const auto& s : known) {
     if (s.shortName == c) return &s;
   }
   return nullptr;
@@ -28,7 +28,7 @@ const OptionSpec* FindShort(std::span<const OptionSpec> specs, char c) {
 
 }  // namespace
 
-std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs,
+std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionInfo> known,
                                         std::string& error) {
   Arguments out;
   bool optionsEnded = false;
@@ -42,7 +42,7 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec;
+    const OptionInfo* option;
     std::optional<std::string> inlineValue;
     std::string shown = arg;
     if (arg[1] == '-') {
@@ -53,22 +53,22 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
         body = body.substr(0, eq);
         shown = "--" + std::string(body);
       }
-      spec = FindLong(specs, body);
+      option = FindLong(known, body);
     } else {
       // A single dash starts a short option only when one is known by that letter;
       // "-5", "-draft" and the like are words (a query excludes with a minus).
-      spec = arg.size() == 2 ? FindShort(specs, arg[1]) : nullptr;
-      if (!spec) {
+      option = arg.size() == 2 ? FindShort(known, arg[1]) : nullptr;
+      if (!option) {
         out.positional.push_back(arg);
         continue;
       }
     }
-    if (!spec) {
+    if (!option) {
       error = "unknown option '" + shown + "'";
       return std::nullopt;
     }
-    std::vector<std::string>& values = out.options[spec->name];
-    if (spec->valueName.empty()) {
+    std::vector<std::string>& values = out.options[option->name];
+    if (option->valueName.empty()) {
       if (inlineValue) {
         error = "option '" + shown + "' takes no value";
         return std::nullopt;
@@ -81,17 +81,17 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
     } else if (i + 1 < args.size()) {
       values.push_back(args[++i]);
     } else {
-      error = "option '" + shown + "' needs a value (" + spec->valueName + ")";
+      error = "option '" + shown + "' needs a value (" + option->valueName + ")";
       return std::nullopt;
     }
   }
   return out;
 }
 
-std::string OptionHelp(std::span<const OptionSpec> specs) {
+std::string OptionHelp(std::span<const OptionInfo> known) {
   std::vector<std::string> left;
   size_t width = 0;
-  for (const auto& s : specs) {
+  for (const auto& s : known) {
     std::string l = s.shortName ? std::string("-") + s.shortName + ", " : "    ";
     l += "--" + s.name;
     if (!s.valueName.empty()) l += " " + s.valueName;
@@ -99,8 +99,8 @@ std::string OptionHelp(std::span<const OptionSpec> specs) {
     left.push_back(std::move(l));
   }
   std::string out;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    out += "  " + left[i] + std::string(width - left[i].size() + 2, ' ') + specs[i].help + "\n";
+  for (size_t i = 0; i < known.size(); ++i) {
+    out += "  " + left[i] + std::string(width - left[i].size() + 2, ' ') + known[i].help + "\n";
   }
   return out;
 }

@@ -10,7 +10,7 @@
 
 namespace Corvan::Cli {
 
-struct OptionSpec {
+struct OptionInfo {
   std::string name;        // without the leading "--"
   char shortName = 0;      // 0 when there is none
   std::string valueName;   // empty for a flag without a value
@@ -26,12 +26,12 @@ struct Arguments {
   std::optional<std::string> Value(const std::string& name) const;
 };
 
-// Parses `args` against `specs`. On failure returns nothing and sets `error` to a
+// Parses `args` against `known`. On failure returns nothing and sets `error` to a
 // one-line message such as "unknown option '--frob'".
-std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs,
+std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionInfo> known,
                                         std::string& error);
 
 // The option lines of a help text, aligned.
-std::string OptionHelp(std::span<const OptionSpec> specs);
+std::string OptionHelp(std::span<const OptionInfo> known);
 
 }  // namespace Corvan::Cli

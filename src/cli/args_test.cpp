@@ -5,14 +5,14 @@
 namespace Corvan::Cli {
 namespace {
 
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionInfo> kKnown = {
     {"kind", 'k', "KIND", ""}, {"json", 0, "", ""}, {"help", 'h', "", ""}, {"limit", 'n', "N", ""}};
 
 TEST(Arguments, OptionsValuesAndPositionals) {
   std::string error;
   std::vector<std::string> args = {"report", "-k", "word", "--json", "--limit=5", "-5", "-x", "-draft", "--",
                                    "--not-an-option"};
-  auto a = ParseArguments(args, kSpecs, error);
+  auto a = ParseArguments(args, kKnown, error);
   ASSERT_TRUE(a.has_value()) << error;
   EXPECT_EQ(a->Value("kind"), "word");
   EXPECT_TRUE(a->Has("json"));
@@ -32,13 +32,13 @@ TEST(Arguments, ErrorsSayWhatIsWrong) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(ParseArguments(c.args, kSpecs, error).has_value());
+    EXPECT_FALSE(ParseArguments(c.args, kKnown, error).has_value());
     EXPECT_EQ(error, c.error);
   }
 }
 
 TEST(Arguments, HelpLinesAlign) {
-  std::string help = OptionHelp(kSpecs);
+  std::string help = OptionHelp(kKnown);
   EXPECT_NE(help.find("  -k, --kind KIND"), std::string::npos);
   EXPECT_NE(help.find("      --json"), std::string::npos);
 }

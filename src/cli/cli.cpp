@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
-const std::vector<OptionSpec> kCommonOptions = {
+const std::vector<OptionInfo> kCommonOptions = {
     {"index", 0, "DIR", "the index folder (default: the tool's own folder in your user data)"},
     {"json", 0, "", "machine-readable output"},
     {"color", 0, "WHEN", "auto, always or never (default auto: only on a terminal, not with NO_COLOR)"},
@@ -47,7 +47,7 @@ std::string CommandHelp(const CommandInfo& info) {
   std::string text = std::string("corvan ") + info.name + " - " + info.summary + "\n\nUsage: corvan " + info.name +
                      " " + info.usage + "\n";
   if (*info.details) text += "\n" + std::string(info.details) + "\n";
-  std::vector<OptionSpec> all = info.options;
+  std::vector<OptionInfo> all = info.options;
   all.insert(all.end(), kCommonOptions.begin(), kCommonOptions.end());
   return text + "\nOptions:\n" + OptionHelp(all);
 }
@@ -135,10 +135,10 @@ int Run(const std::vector<std::string>& args, Console& console) {
   Context context{console, *Platform::Env::Default(), {}};
   if (!info) return context.Fail("unknown command '" + args[0] + "'; run 'corvan --help' for the list");
 
-  std::vector<OptionSpec> specs = info->options;
-  specs.insert(specs.end(), kCommonOptions.begin(), kCommonOptions.end());
+  std::vector<OptionInfo> known = info->options;
+  known.insert(known.end(), kCommonOptions.begin(), kCommonOptions.end());
   std::string error;
-  auto parsed = ParseArguments(std::span(args).subspan(1), specs, error);
+  auto parsed = ParseArguments(std::span(args).subspan(1), known, error);
   if (!parsed) return context.Fail(error + "; run 'corvan " + args[0] + " --help'");
   context.args = std::move(*parsed);
   if (context.args.Has("help")) {

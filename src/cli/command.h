@@ -21,7 +21,7 @@ struct CommandInfo {
   const char* usage;    // after "corvan NAME "
   const char* summary;  // one line
   const char* details;  // paragraphs after the usage, may be empty
-  std::vector<OptionSpec> options;  // besides the common ones
+  std::vector<OptionInfo> options;  // besides the common ones
 };
 
 struct Context {

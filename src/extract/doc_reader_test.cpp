@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "extract/reader_test_support.h"
 #include "testing/cfb_writer.h"
 #include "testing/doc_writer.h"
 
@@ -13,19 +14,8 @@ namespace {
 using namespace Testing;
 using namespace std::string_literals;
 
-struct Extracted {
-  ExtractOutcome outcome;
-  std::u16string text;
-};
-
 Extracted ReadDocBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
-  Extracted r{ExtractOutcome::Damaged, {}};
-  auto file = CompoundFile::Open(bytes);
-  if (!file) return r;
-  TextSink sink(r.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  r.outcome = ReadDoc(*file, context);
-  return r;
+  return ReadCompound(bytes, ReadDoc, limits);
 }
 
 std::u16string TextOf(std::initializer_list<DocPiece> pieces) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extract/extract.h"
+#include "extract/reader_test_support.h"
 #include "testing/cfb_writer.h"
 #include "testing/doc_writer.h"
 #include "testing/hwp_writer.h"
@@ -14,20 +15,6 @@ namespace {
 
 using namespace Testing;
 
-struct Dispatched {
-  ExtractOutcome outcome;
-  DocKind kind;
-  std::u16string text;
-};
-
-Dispatched Dispatch(const std::vector<uint8_t>& bytes, DocKind nameKind) {
-  Dispatched d{ExtractOutcome::NotReadable, nameKind, {}};
-  ExtractLimits limits;
-  TextSink sink(d.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  d.outcome = ExtractFromBytes(bytes, &d.kind, context);
-  return d;
-}
 
 TEST(ExtractCompound, EachFamilyRunsItsBinaryReader) {
   HwpDocument hwp;
@@ -53,13 +40,13 @@ TEST(ExtractCompound, EachFamilyRunsItsBinaryReader) {
       {ppt, DocKind::Ppt, DocKind::Ppt, u"슬라이드\n"},
   };
   for (const Case& c : cases) {
-    Dispatched d = Dispatch(c.bytes, c.nameKind);
+    Extracted d = Dispatch(c.bytes, c.nameKind);
     EXPECT_EQ(d.outcome, ExtractOutcome::Read);
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.text, c.text);
   }
   // The extension chooses the family: a workbook named .doc is not a Word document.
-  Dispatched d = Dispatch(WriteXls(xls), DocKind::Doc);
+  Extracted d = Dispatch(WriteXls(xls), DocKind::Doc);
   EXPECT_EQ(d.outcome, ExtractOutcome::Damaged);
   EXPECT_EQ(d.kind, DocKind::Doc);
 }
@@ -70,14 +57,14 @@ TEST(ExtractCompound, EncryptedPackageIsAnEncryptedXmlDocument) {
   w.AddStream(u"EncryptedPackage", std::vector<uint8_t>(5000, 2));
   std::vector<uint8_t> bytes = w.Finish();
   for (DocKind name : {DocKind::Docx, DocKind::Doc, DocKind::Xls, DocKind::Pptx}) {
-    Dispatched d = Dispatch(bytes, name);
+    Extracted d = Dispatch(bytes, name);
     EXPECT_EQ(d.outcome, ExtractOutcome::Encrypted);
     EXPECT_EQ(d.kind, XmlForm(name));
   }
   // Deeper down it is just another stream.
   CfbWriter nested;
   nested.AddStream(u"Storage/EncryptedPackage", std::vector<uint8_t>(100, 2));
-  Dispatched d = Dispatch(nested.Finish(), DocKind::Docx);
+  Extracted d = Dispatch(nested.Finish(), DocKind::Docx);
   EXPECT_EQ(d.outcome, ExtractOutcome::Damaged);
   EXPECT_EQ(d.kind, DocKind::Doc);
 }

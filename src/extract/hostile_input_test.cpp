@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "extract/extract.h"
+#include "extract/reader_test_support.h"
 #include "testing/office_parts.h"
 
 namespace Corvan::Search {
@@ -13,20 +14,7 @@ namespace {
 
 using namespace Testing;
 
-struct Extracted {
-  ExtractOutcome outcome;
-  DocKind kind;
-  std::u16string text;
-};
-
-Extracted FromBytes(const std::vector<uint8_t>& bytes, DocKind kind) {
-  Extracted e{ExtractOutcome::NotReadable, kind, {}};
-  ExtractLimits limits;
-  TextSink sink(e.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  e.outcome = ExtractFromBytes(bytes, &e.kind, context);
-  return e;
-}
+Extracted FromBytes(const std::vector<uint8_t>& bytes, DocKind kind) { return Dispatch(bytes, kind); }
 
 constexpr size_t k100MB = 100u << 20;
 

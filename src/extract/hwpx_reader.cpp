@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/paragraph_part.h"
+#include "extract/paragraph_entry.h"
 
 namespace Corvan::Search {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "extract/reader_test_support.h"
 #include "testing/ppt_writer.h"
 
 namespace Corvan::Search {
@@ -10,19 +11,8 @@ namespace {
 using namespace Testing;
 using namespace std::string_literals;
 
-struct Extracted {
-  ExtractOutcome outcome;
-  std::u16string text;
-};
-
 Extracted ReadPptBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
-  Extracted r{ExtractOutcome::Damaged, {}};
-  auto file = CompoundFile::Open(bytes);
-  if (!file) return r;
-  TextSink sink(r.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  r.outcome = ReadPpt(*file, context);
-  return r;
+  return ReadCompound(bytes, ReadPpt, limits);
 }
 
 Extracted ReadStream(const std::vector<uint8_t>& stream) { return ReadPptBytes(WritePpt(stream)); }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "extract/paragraph_part.h"
+#include "extract/paragraph_entry.h"
 
 namespace Corvan::Search {
 

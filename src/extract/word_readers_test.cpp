@@ -7,6 +7,7 @@
 #include "extract/docx_reader.h"
 #include "extract/hwpx_reader.h"
 #include "extract/pptx_reader.h"
+#include "extract/reader_test_support.h"
 #include "testing/office_parts.h"
 
 namespace Corvan::Search {
@@ -14,22 +15,10 @@ namespace {
 
 using namespace Testing;
 
-struct Extracted {
-  ExtractOutcome outcome = ExtractOutcome::NotReadable;
-  std::u16string text;
-};
-
 using Reader = ExtractOutcome (*)(const ZipArchive&, ExtractContext&);
 
 Extracted Extract(Reader reader, const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
-  Extracted e;
-  auto zip = ZipArchive::Open(bytes);
-  EXPECT_TRUE(zip);
-  if (!zip) return e;
-  TextSink sink(e.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  e.outcome = reader(*zip, context);
-  return e;
+  return ReadZip(bytes, reader, limits);
 }
 
 std::string Para(std::string_view text) { return WordParagraphs({text}); }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "extract/reader_test_support.h"
 #include "testing/cfb_writer.h"
 #include "testing/xls_writer.h"
 
@@ -12,19 +13,8 @@ namespace {
 
 using namespace Testing;
 
-struct Extracted {
-  ExtractOutcome outcome;
-  std::u16string text;
-};
-
 Extracted ReadXlsBytes(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
-  Extracted r{ExtractOutcome::Damaged, {}};
-  auto file = CompoundFile::Open(bytes);
-  if (!file) return r;
-  TextSink sink(r.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  r.outcome = ReadXls(*file, context);
-  return r;
+  return ReadCompound(bytes, ReadXls, limits);
 }
 
 std::u16string TextOf(const XlsWorkbook& book) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "extract/reader_test_support.h"
 #include "testing/office_parts.h"
 
 namespace Corvan::Search {
@@ -11,21 +12,7 @@ namespace {
 
 using namespace Testing;
 
-struct Extracted {
-  ExtractOutcome outcome = ExtractOutcome::NotReadable;
-  std::u16string text;
-};
-
-Extracted Extract(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
-  Extracted e;
-  auto zip = ZipArchive::Open(bytes);
-  EXPECT_TRUE(zip);
-  if (!zip) return e;
-  TextSink sink(e.text, limits.maxTextUnits);
-  ExtractContext context{limits, sink};
-  e.outcome = ReadXlsx(*zip, context);
-  return e;
-}
+Extracted Extract(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) { return ReadZip(bytes, ReadXlsx, limits); }
 
 // Cell formats by index: 0 general, 1 built-in date, 2 built-in date and time,
 // 3 a custom date, 4 a digit pattern, 5 a time of day, 6 a digit pattern with text.

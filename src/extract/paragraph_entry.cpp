@@ -1,4 +1,4 @@
-#include "extract/paragraph_part.h"
+#include "extract/paragraph_entry.h"
 
 namespace Corvan::Search {
 
