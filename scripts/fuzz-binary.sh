@@ -13,14 +13,10 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(cfb hwp doc xls ppt)
-tree=$out/fuzz
+tree=$fuzz_tree
 corpus=$(cd "$top/.." && pwd)/shared/corpus
 
-if [ ! -f "$tree/build.ninja" ]; then
-  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-fi
+configure_fuzz_tree
 cmake --build "$tree" -j "$jobs" --target fuzz_binary_seeds "${targets[@]/#/fuzz_}"
 
 if [ ! -d "$tree/seeds/cfb" ]; then

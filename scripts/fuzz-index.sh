@@ -7,13 +7,9 @@
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
 seconds=${1:-120}
-tree="$out/fuzz"
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+tree=$fuzz_tree
 
-if [ ! -f "$tree/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null || exit 2
-fi
+configure_fuzz_tree || exit 2
 targets=(segment_fuzz log_replay_fuzz store_open_fuzz)
 cmake --build "$tree" -j "$jobs" --target "${targets[@]}" index_fuzz_seeds || exit 2
 

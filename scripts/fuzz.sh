@@ -11,14 +11,10 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(zip xml text extract docx pptx xlsx hwpx)
-tree=$out/fuzz
+tree=$fuzz_tree
 corpus=$(cd "$top/.." && pwd)/shared/corpus
 
-if [ ! -f "$tree/build.ninja" ]; then
-  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-fi
+configure_fuzz_tree
 cmake --build "$tree" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 documents() {  # the real documents of one extension

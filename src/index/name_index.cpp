@@ -308,15 +308,12 @@ void NameIndex::PutName(std::u16string_view path, uint64_t size, uint64_t lastWr
   MarkSeen(slot);
 }
 
-size_t NameIndex::EndPass() {
-  std::unique_lock lock(mutex_);
-  if (!inPass_) return 0;
-  inPass_ = false;
+template <typename Drop>
+size_t NameIndex::EraseSlotsWhere(Drop drop) {
   size_t erased = 0;
   for (uint32_t slot = 0; slot < names_.size(); ++slot) {
     const NameEntry& entry = names_[slot];
-    bool seen = slot / 64 < seen_.size() && (seen_[slot / 64] >> (slot % 64)) & 1;
-    if (entry.folder == kNone || seen) continue;
+    if (entry.folder == kNone || !drop(slot, entry)) continue;
     std::u16string name = SlotName(entry);
     uint32_t at = FindEntry(entry.folder, name, Key(entry.folder, name));
     if (at == kNone) continue;
@@ -324,6 +321,16 @@ size_t NameIndex::EndPass() {
     ++erased;
   }
   if (erased) Tidy();
+  return erased;
+}
+
+size_t NameIndex::EndPass() {
+  std::unique_lock lock(mutex_);
+  if (!inPass_) return 0;
+  inPass_ = false;
+  size_t erased = EraseSlotsWhere([&](uint32_t slot, const NameEntry&) {
+    return !(slot / 64 < seen_.size() && (seen_[slot / 64] >> (slot % 64)) & 1);
+  });
   std::vector<uint64_t>().swap(seen_);
   return erased;
 }
@@ -350,18 +357,8 @@ size_t NameIndex::RemoveNameFolder(std::u16string_view folderPath) {
   for (uint32_t f = *folder + 1; f < folders_.size(); ++f) {
     marked[f] = folders_[f].parent != kNone && marked[folders_[f].parent];
   }
-  size_t erased = 0;
-  for (uint32_t slot = 0; slot < names_.size(); ++slot) {
-    const NameEntry& entry = names_[slot];
-    if (entry.folder == kNone || !marked[entry.folder]) continue;
-    std::u16string name = SlotName(entry);
-    uint32_t at = FindEntry(entry.folder, name, Key(entry.folder, name));
-    if (at == kNone) continue;
-    Erase(at);
-    ++erased;
-  }
-  if (erased) Tidy();
-  return erased;
+  return EraseSlotsWhere(
+      [&](uint32_t, const NameEntry& entry) { return marked[entry.folder] != 0; });
 }
 
 void NameIndex::ClearNames() {

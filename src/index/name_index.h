@@ -115,6 +115,9 @@ class NameIndex {
   void InsertIntoTable(uint32_t slot, uint64_t key);
   void AddToSubtree(uint32_t folder, int32_t delta);
   void Erase(uint32_t tableIndex);
+  // Erases every live name whose slot `drop` picks, then tidies; the lock is held.
+  template <typename Drop>
+  size_t EraseSlotsWhere(Drop drop);
   void MarkSeen(uint32_t slot);
   void Tidy();
   void ReleaseAll();
