@@ -24,16 +24,6 @@ void PutUtf8(char32_t c, std::string& out) {
   }
 }
 
-void PutUtf16(char32_t c, std::u16string& out) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
 // Walks UTF-16; returns false at the first unpaired surrogate when strict.
 template <bool kStrict>
 bool Utf16To8(std::u16string_view in, std::string& out) {
@@ -109,26 +99,40 @@ bool ThreeByteSequence(std::string_view in, char32_t* codePoint) {
 
 template <bool kStrict>
 bool Utf8To16(std::string_view in, std::u16string& out) {
-  out.reserve(out.size() + in.size());
+  // No sequence yields more UTF-16 units than it has bytes, so the output is sized
+  // once and written through a pointer; this runs on every file name of a search.
+  const size_t start = out.size();
+  out.resize(start + in.size());
+  char16_t* const first = out.data() + start;
+  char16_t* at = first;
   size_t i = 0;
   while (i < in.size()) {
     if (size_t ascii = AsciiPrefix(in.substr(i)); ascii > 0) {
-      out.append(in.begin() + i, in.begin() + i + ascii);
+      for (size_t j = 0; j < ascii; ++j) at[j] = static_cast<unsigned char>(in[i + j]);
+      at += ascii;
       i += ascii;
       continue;
     }
     char32_t cp;
     size_t n = ThreeByteSequence(in.substr(i), &cp) ? 3 : Utf8SequenceLength(in.substr(i), &cp);
     if (n != 0) {
-      PutUtf16(cp, out);
+      if (cp < 0x10000) {
+        *at++ = static_cast<char16_t>(cp);
+      } else {
+        cp -= 0x10000;
+        *at++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *at++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      }
       i += n;
     } else if (kStrict) {
+      out.resize(start);
       return false;
     } else {
-      out.push_back(0xFFFD);
+      *at++ = 0xFFFD;
       i += IllFormedLength(in.substr(i));
     }
   }
+  out.resize(start + size_t(at - first));
   return true;
 }
 

@@ -84,9 +84,12 @@ std::optional<std::string_view> ExtensionOf(std::string_view name) {
 
 int Compare(uint64_t a, uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
+// What the best-match order needs is copied while the entry is in the cache: sorting
+// a hundred thousand hits would otherwise miss the cache on every comparison.
 struct Accepted {
   uint32_t slot;
   bool nameMatch;
+  uint64_t lastWrite;
 };
 
 }  // namespace
@@ -160,7 +163,7 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     uint64_t found = inFolder | inName;
     if (found & words.excludedMask) continue;
     if (!words.EveryGroup(found)) continue;
-    accepted.push_back({slot, words.EveryGroup(inName)});
+    accepted.push_back({slot, words.EveryGroup(inName), entry.lastWrite});
   }
 
   result.candidates = accepted.size();
@@ -196,8 +199,7 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     case SortKey::BestMatch:
       std::partial_sort(first, middle, last, [&](const Accepted& a, const Accepted& b) {
         if (a.nameMatch != b.nameMatch) return a.nameMatch;
-        uint64_t ta = names[a.slot].lastWrite, tb = names[b.slot].lastWrite;
-        return ta != tb ? ta > tb : a.slot < b.slot;
+        return a.lastWrite != b.lastWrite ? a.lastWrite > b.lastWrite : a.slot < b.slot;
       });
       break;
     case SortKey::Name:
