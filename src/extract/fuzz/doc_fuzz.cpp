@@ -4,7 +4,6 @@
 
 #include "extract/doc_reader.h"
 #include "extract/fuzz/binary_fuzz.h"
-#include "testing/cfb_writer.h"
 
 using namespace Corvan;
 using namespace Corvan::Search;
@@ -13,11 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t split = std::min<size_t>(LoadU16(data), size - 2);
   Bytes word(data + 2, split), table(data + 2 + split, size - 2 - split);
-  Testing::CfbWriter writer;
-  writer.AddStream(u"WordDocument", word);
-  writer.AddStream(u"0Table", table);
-  writer.AddStream(u"1Table", table);
-  std::vector<uint8_t> bytes = writer.Finish();
-  if (auto file = CompoundFile::Open(bytes)) Fuzz::RunReader(*file, ReadDoc);
+  Fuzz::RunReaderOnStreams({{u"WordDocument", word}, {u"0Table", table}, {u"1Table", table}}, ReadDoc);
   return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "extract/fuzz/binary_fuzz.h"
 #include "extract/hwp_reader.h"
-#include "testing/cfb_writer.h"
 
 using namespace Corvan;
 using namespace Corvan::Search;
@@ -14,11 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> header(256, 0);
   std::copy_n("HWP Document File", 17, header.begin());
   header[36] = data[0];
-  Testing::CfbWriter writer;
-  writer.AddStream(u"FileHeader", header);
-  writer.AddStream(u"BodyText/Section0", Bytes(data + 1, size - 1));
-  writer.AddStream(u"PrvText", Bytes(data + 1, size - 1));
-  std::vector<uint8_t> bytes = writer.Finish();
-  if (auto file = CompoundFile::Open(bytes)) Fuzz::RunReader(*file, ReadHwp);
+  const Bytes section(data + 1, size - 1);
+  Fuzz::RunReaderOnStreams({{u"FileHeader", header}, {u"BodyText/Section0", section}, {u"PrvText", section}},
+                           ReadHwp);
   return 0;
 }
