@@ -146,19 +146,22 @@ TEST(TypeAheadTest, CaseFoldingAcrossScripts) {
 }
 
 TEST(TypeAheadTest, PrefixesFoldCaseAndTypedConsonantsMatchSyllables) {
-  const char32_t ab[] = {U'A', U'b'};
-  EXPECT_TRUE(TypeAheadMatches(u"abc", ab, true));
-  EXPECT_FALSE(TypeAheadMatches(u"a", ab, true));
-  const char32_t giyeok[] = {0x3131};
+  auto matches = [](std::u16string_view text, std::vector<char32_t> typed, bool korean = true) {
+    return TypeAheadPrefix(typed, korean).Matches(text);
+  };
+  EXPECT_TRUE(matches(u"abc", {U'A', U'b'}));
+  EXPECT_TRUE(matches(u"ABC", {U'a', U'b'}));
+  EXPECT_FALSE(matches(u"a", {U'a', U'b'}));
+  EXPECT_TRUE(matches(u"\u00C9t\u00E9", {U'\u00E9', U'T'}));
   EXPECT_EQ(HangulInitial(0xAC00), 0x3131u);
   EXPECT_EQ(HangulInitial(0xD7A3), 0x314Eu);
-  EXPECT_TRUE(TypeAheadMatches(u"\uAC00\uB098", giyeok, true));
-  EXPECT_FALSE(TypeAheadMatches(u"\uAE4C", giyeok, true));  // begins with the doubled consonant
-  EXPECT_FALSE(TypeAheadMatches(u"\uAC00", giyeok, false));
-  const char32_t mixed[] = {U'\uAC00', 0x3134};
-  EXPECT_TRUE(TypeAheadMatches(u"\uAC00\uB098\uB2E4", mixed, true));
-  const char32_t emoji[] = {0x1F600};
-  EXPECT_TRUE(TypeAheadMatches(u"\U0001F600 smile", emoji, true));
+  EXPECT_EQ(HangulInitial(U'a'), 0u);
+  EXPECT_TRUE(matches(u"\uAC00\uB098", {0x3131}));
+  EXPECT_FALSE(matches(u"\uAE4C", {0x3131}));  // begins with the doubled consonant
+  EXPECT_FALSE(matches(u"\uAC00", {0x3131}, false));
+  EXPECT_TRUE(matches(u"\uAC00\uB098\uB2E4", {U'\uAC00', 0x3134}));
+  EXPECT_TRUE(matches(u"\u3131", {0x3131}));  // the consonant itself
+  EXPECT_TRUE(matches(u"\U0001F600 smile", {0x1F600}));
 }
 
 }  // namespace

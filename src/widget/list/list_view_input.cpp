@@ -135,9 +135,10 @@ int64_t ListView::FindTypeAhead(std::span<const char32_t> typed, int64_t start) 
   int64_t count = RowCount();
   if (count == 0 || typeAheadColumn_ < 0) return -1;
   start = ((start % count) + count) % count;
+  TypeAheadPrefix prefix(typed, koreanInitials_);
   for (int64_t i = 0; i < count; ++i) {
     int64_t row = start + i < count ? start + i : start + i - count;
-    if (TypeAheadMatches(source_->CellText(row, typeAheadColumn_), typed, koreanInitials_)) return row;
+    if (prefix.Matches(source_->CellText(row, typeAheadColumn_))) return row;
   }
   return -1;
 }

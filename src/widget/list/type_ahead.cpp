@@ -46,16 +46,25 @@ char32_t HangulInitial(char32_t syllable) {
   return kInitials[(syllable - 0xAC00) / 588];
 }
 
-bool TypeAheadMatches(std::u16string_view text, std::span<const char32_t> typed, bool koreanInitials) {
+TypeAheadPrefix::TypeAheadPrefix(std::span<const char32_t> typed, bool koreanInitials) {
+  for (char32_t c : typed) wanted_.push_back({FoldCase(c), koreanInitials && IsInitialConsonant(c)});
+}
+
+bool TypeAheadPrefix::Matches(std::u16string_view text) const {
   size_t i = 0;
-  for (char32_t want : typed) {
+  for (const Wanted& want : wanted_) {
     if (i >= text.size()) return false;
     char32_t have = text[i++];
+    if (have < 0x80) {
+      if (have >= 'A' && have <= 'Z') have += 0x20;
+      if (have != want.folded) return false;
+      continue;
+    }
     if (have >= 0xD800 && have <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
       have = 0x10000 + ((have - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
     }
-    if (FoldCase(have) == FoldCase(want)) continue;
-    if (koreanInitials && IsInitialConsonant(want) && HangulInitial(have) == want) continue;
+    if (FoldCase(have) == want.folded) continue;
+    if (want.initial && HangulInitial(have) == want.folded) continue;
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Corvan::Widget::List {
 
@@ -17,6 +18,18 @@ char32_t FoldCase(char32_t c);
 // 0 for anything that is not a syllable.
 char32_t HangulInitial(char32_t syllable);
 
-bool TypeAheadMatches(std::u16string_view text, std::span<const char32_t> typed, bool koreanInitials);
+// What was typed, folded once, matched against the beginnings of row texts.
+class TypeAheadPrefix {
+ public:
+  TypeAheadPrefix(std::span<const char32_t> typed, bool koreanInitials);
+  bool Matches(std::u16string_view text) const;
+
+ private:
+  struct Wanted {
+    char32_t folded;
+    bool initial;  // a Hangul consonant that also matches syllables it begins
+  };
+  std::vector<Wanted> wanted_;
+};
 
 }  // namespace Corvan::Widget::List
