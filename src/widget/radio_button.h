@@ -29,7 +29,6 @@ class RadioButton : public ButtonBase {
 
   void OnClick() override;
   bool IsTabStop() const override;
-  int32_t AccessToggleState() const override { return checked_ ? 2 : 1; }
   std::u16string ClassName() const override { return u"RadioButton"; }
 
  protected:
