@@ -96,8 +96,6 @@ class ListView : public VirtualRowsView {
   // A column whose cells show a check box for the row's selection; -1 for none.
   void SetCheckboxColumn(int32_t columnId);
   int32_t checkboxColumn() const { return checkboxColumn_; }
-  // How long a slow second click waits before it asks for an edit.
-  void SetDoubleClickTime(double seconds) { doubleClickTime_ = seconds; }
 
   // ---- Selection ----
   void SetSelectionMode(SelectionMode mode);
@@ -250,7 +248,6 @@ class ListView : public VirtualRowsView {
   int64_t lastClickedRow_ = -1;
   bool renamePending_ = false;
   uint64_t renameTimer_ = 0;
-  double doubleClickTime_ = 0.5;
   int64_t editedRow_ = -1;
   int32_t editedColumn_ = -1;
   bool autoFitPending_ = false;

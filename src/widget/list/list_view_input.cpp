@@ -6,6 +6,7 @@
 #include "widget/list/list_header.h"
 #include "widget/list/list_view.h"
 #include "widget/list/type_ahead.h"
+#include "widget/platform_services.h"
 
 namespace Corvan::Widget::List {
 
@@ -268,7 +269,8 @@ bool ListView::OnPointerUp(const PointerEvent& e) {
     if (press.deferredSelect) selection_->SelectOnly(row);
     lastClickedRow_ = row;
     if (renamePending_) {
-      renameTimer_ = SetTimer(doubleClickTime_, [this, row] {
+      // Waiting out the double-click time lets a double click activate instead.
+      renameTimer_ = SetTimer(PlatformServices().DoubleClickSeconds(), [this, row] {
         renameTimer_ = 0;
         renamePending_ = false;
         if (selection_->Ranges() == std::vector<RowRange>{{row, row + 1}}) BeginEdit(row, typeAheadColumn_);

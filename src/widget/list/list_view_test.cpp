@@ -6,6 +6,7 @@
 #include <map>
 
 #include "widget/list/list_header.h"
+#include "widget/testing/fake_platform_services.h"
 #include "widget/testing/fake_text_engine.h"
 #include "widget/testing/test_host.h"
 
@@ -73,6 +74,7 @@ struct ListViewTest : ::testing::Test {
   Ranges Selected() const { return list->SelectedRanges(); }
 
   ScopedFakeTextEngine engine;
+  Testing::ScopedFakePlatformServices platform;
   TestHost host;
   NamesSource source;
   ListView* list;
@@ -281,11 +283,13 @@ TEST_F(ListViewTest, ASlowSecondClickAsksForAnEditAndADoubleClickDoesNot) {
     return true;
   };
   list->onEndEdit = [&] { ++ended; };
+  platform->doubleClick = 0.4;
   ClickRow(1);
   host.AdvanceTime(1);
   ClickRow(1);
+  host.AdvanceTime(0.35);
   EXPECT_TRUE(edits.empty());
-  host.AdvanceTime(0.5);
+  host.AdvanceTime(0.1);
   ASSERT_EQ(edits.size(), 1u);
   EXPECT_EQ(edits[0].row, 1);
   EXPECT_EQ(edits[0].text, u"row 1");
