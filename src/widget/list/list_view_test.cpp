@@ -314,6 +314,15 @@ TEST_F(ListViewTest, ASlowSecondClickAsksForAnEditAndADoubleClickDoesNot) {
 
 // ---- Header ----
 
+std::vector<CanvasCall> FillsOf(const RecordingCanvas& canvas, Color color) {
+  std::vector<CanvasCall> out;
+  for (const CanvasCall& c : canvas.CallsOf(CanvasOp::FillRoundedRect)) {
+    if (c.color == color) out.push_back(c);
+  }
+  return out;
+}
+
+
 TEST_F(ListViewTest, HeaderClicksFlipTheSortAndDividersResize) {
   list->AddColumn({1, u"Size", 80});
   host.Layout();
@@ -347,6 +356,17 @@ TEST_F(ListViewTest, HeaderClicksFlipTheSortAndDividersResize) {
   EXPECT_EQ(columnsChanged, 2);
   EXPECT_EQ(sorts.size(), 3u);  // a drag is no click
 
+  // The sorted column shows its chevron at the top; the hovered title a background.
+  host.Move({300 - 40, 16});
+  RecordingCanvas canvas = host.Frame();
+  auto chevrons = canvas.CallsOf(CanvasOp::DrawIcon);
+  ASSERT_EQ(chevrons.size(), 1u);
+  EXPECT_EQ(chevrons[0].codePoint, 0xE70Eu);  // ascending
+  EXPECT_EQ(chevrons[0].rect, (Rect{0, 1, 80, 8}));  // "Size" is now the first column
+  auto hovered = FillsOf(canvas, host.theme().subtleFillHover);
+  ASSERT_EQ(hovered.size(), 1u);
+  EXPECT_EQ(hovered[0].rect, (Rect{80 + 2, 3, 240 - 4, 26}));
+
   std::vector<Point> headerMenus;
   list->onHeaderContextRequest = [&](Point p) { headerMenus.push_back(p); };
   host.Press({30, 10}, PointerButton::Right);
@@ -354,14 +374,6 @@ TEST_F(ListViewTest, HeaderClicksFlipTheSortAndDividersResize) {
 }
 
 // ---- Painting ----
-
-std::vector<CanvasCall> FillsOf(const RecordingCanvas& canvas, Color color) {
-  std::vector<CanvasCall> out;
-  for (const CanvasCall& c : canvas.CallsOf(CanvasOp::FillRoundedRect)) {
-    if (c.color == color) out.push_back(c);
-  }
-  return out;
-}
 
 TEST_F(ListViewTest, PaintsOnlyVisibleRowsWithSelectionHoverAndFocusColours) {
   ClickRow(1);
@@ -498,6 +510,20 @@ TEST_F(ListViewTest, ScrollBarsFadeInWhenShownAndOutAfterRest) {
   host.AdvanceTime(0.4);
   host.Frame();
   EXPECT_EQ(bar->Visibility(), 0);
+
+  // Hovering the bar shows it and widens its thumb from 2 to 6 DIPs.
+  host.Move(bar->LocalToWindow({6, 50}));
+  host.AdvanceTime(0.2);
+  RecordingCanvas canvas = host.Frame();
+  EXPECT_EQ(bar->expansion(), 1);
+  bool wideThumb = false;
+  for (const CanvasCall& c : canvas.CallsOf(CanvasOp::FillRoundedRect)) {
+    wideThumb = wideThumb || (c.color.a > 0 && c.rect.width == 6 && c.rect.x == 12 - 2 - 6);
+  }
+  EXPECT_TRUE(wideThumb);
+  host.AdvanceTime(1.1);
+  host.AdvanceTime(0.4);
+  EXPECT_EQ(bar->Visibility(), 1);  // kept while the pointer stays on it
 }
 
 // ---- Refresh, state and columns ----
