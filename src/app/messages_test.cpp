@@ -82,8 +82,8 @@ TEST(MessagesTest, KoreanAndJapaneseKeepOneTermPerConcept) {
     std::u16string_view ko, ja;
   };
   const Term terms[] = {
-      {"index", u"색인", u"インデックス"},  {"document", u"문서", u"ドキュメント"}, {"file", u"파일", u"ファイル"},
-      {"folder", u"폴더", u"フォルダー"},    {"search", u"검색", u"検索"},          {"setting", u"설정", u"設定"},
+      {"index", u"색인", u"インデックス"}, {"document", u"문서", u"ドキュメント"}, {"file", u"파일", u"ファイル"},
+      {"folder", u"폴더", u"フォルダー"},  {"search", u"검색", u"検索"},           {"setting", u"설정", u"設定"},
       {"extension", u"확장명", u"拡張子"}, {"pause", u"일시 중지", u"一時停止"},
   };
   const std::u16string_view forbiddenKo[] = {u"인덱스", u"도큐먼트", u"확장자"};
@@ -115,11 +115,11 @@ TEST(MessagesTest, LanguageFollowsTheVariableThenTheUserInterface) {
     Language expected;
   };
   const Case cases[] = {
-      {V(u"ko"), 0x0409, Language::Korean},      {V(u"ja"), 0x0412, Language::Japanese},
-      {V(u"KO"), 0x0412, Language::English},     {V(u"en"), 0x0412, Language::English},
-      {V(u""), 0x0412, Language::English},       {std::nullopt, 0x0412, Language::Korean},
+      {V(u"ko"), 0x0409, Language::Korean},       {V(u"ja"), 0x0412, Language::Japanese},
+      {V(u"KO"), 0x0412, Language::English},      {V(u"en"), 0x0412, Language::English},
+      {V(u""), 0x0412, Language::English},        {std::nullopt, 0x0412, Language::Korean},
       {std::nullopt, 0x0411, Language::Japanese}, {std::nullopt, 0x0804, Language::English},
-      {std::nullopt, 0x0409, Language::English}, {std::nullopt, 0x0412 | (1 << 10), Language::Korean},
+      {std::nullopt, 0x0409, Language::English},  {std::nullopt, 0x0412 | (1 << 10), Language::Korean},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseLanguage(c.variable, c.langId), c.expected)

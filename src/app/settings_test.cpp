@@ -35,8 +35,12 @@ RegistryValue Units(RegistryType type, std::u16string_view units) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void Plant(std::u16string_view name, RegistryValue value) { registry.Set(RegistryRoot::CurrentUser, kKey, name, value); }
-  std::optional<RegistryValue> Stored(std::u16string_view name) { return registry.Get(RegistryRoot::CurrentUser, kKey, name); }
+  void Plant(std::u16string_view name, RegistryValue value) {
+    registry.Set(RegistryRoot::CurrentUser, kKey, name, value);
+  }
+  std::optional<RegistryValue> Stored(std::u16string_view name) {
+    return registry.Get(RegistryRoot::CurrentUser, kKey, name);
+  }
 
   MemoryRegistry registry;
   SettingsStore store{registry, SettingsLocation::For(std::nullopt), std::u16string(kExe)};

@@ -25,14 +25,10 @@ TEST(CommandMessageTest, MalformedMessagesAreRejected) {
     bool accepted;
   };
   const Case cases[] = {
-      {"well formed", kCommandTag, show, 10, true},
-      {"without the final NUL", kCommandTag, show, 8, true},
-      {"largest", kCommandTag, big.data(), 65536, true},
-      {"wrong tag", kCommandTag + 1, show, 10, false},
-      {"no data", kCommandTag, nullptr, 10, false},
-      {"empty", kCommandTag, show, 0, false},
-      {"odd length", kCommandTag, show, 9, false},
-      {"one unit too long", kCommandTag, big.data(), 65538, false},
+      {"well formed", kCommandTag, show, 10, true},      {"without the final NUL", kCommandTag, show, 8, true},
+      {"largest", kCommandTag, big.data(), 65536, true}, {"wrong tag", kCommandTag + 1, show, 10, false},
+      {"no data", kCommandTag, nullptr, 10, false},      {"empty", kCommandTag, show, 0, false},
+      {"odd length", kCommandTag, show, 9, false},       {"one unit too long", kCommandTag, big.data(), 65538, false},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeCommand(c.tag, c.data, c.bytes).has_value(), c.accepted) << c.what;
   EXPECT_EQ(DecodeCommand(kCommandTag, show, 8), u"show");

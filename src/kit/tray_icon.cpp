@@ -26,14 +26,14 @@ TrayIcon::TrayIcon(std::unique_ptr<ITrayBackend> backend) : backend_(std::move(b
 
 TrayIcon::~TrayIcon() { Remove(); }
 
-bool TrayIcon::Add(const TrayIconSpec& spec) {
+bool TrayIcon::Add(const TrayIconDescription& description) {
   if (added_) Remove();
   if (!backend_->EnsureWindow(*this)) return false;
-  defaultIcon_ = spec.icon == nullptr;
-  icon_ = defaultIcon_ ? backend_->DefaultIcon() : spec.icon;
-  tooltip_ = spec.tooltip;
-  hidden_ = spec.hidden;
-  shellEnabled_ = spec.shellEnabled;
+  defaultIcon_ = description.icon == nullptr;
+  icon_ = defaultIcon_ ? backend_->DefaultIcon() : description.icon;
+  tooltip_ = description.tooltip;
+  hidden_ = description.hidden;
+  shellEnabled_ = description.shellEnabled;
   added_ = SendAdd();
   return added_;
 }
@@ -53,7 +53,7 @@ void TrayIcon::SetTooltip(std::u16string_view text) {
   Trace(u"tray modify tip");
 }
 
-bool TrayIcon::Balloon(const BalloonSpec& balloon, std::function<void()> click) {
+bool TrayIcon::Balloon(const BalloonDescription& balloon, std::function<void()> click) {
   if (!added_) return false;
   balloonClick_ = std::move(click);
   Trace(u"tray balloon " + balloon.title);

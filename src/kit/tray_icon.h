@@ -19,7 +19,7 @@ struct ScreenPoint {
   bool operator==(const ScreenPoint&) const = default;
 };
 
-struct TrayIconSpec {
+struct TrayIconDescription {
   void* icon = nullptr;  // an HICON; null for the application's default icon
   std::u16string tooltip;
   bool hidden = false;
@@ -27,7 +27,7 @@ struct TrayIconSpec {
   bool shellEnabled = true;
 };
 
-struct BalloonSpec {
+struct BalloonDescription {
   std::u16string title;  // up to 63 units reach the shell
   std::u16string text;   // up to 255
   bool error = false;    // error icon instead of the information icon
@@ -113,11 +113,11 @@ class TrayIcon {
 
   // Adds the icon (removing it first when added); false when the window or the
   // shell call fails.
-  bool Add(const TrayIconSpec& spec);
+  bool Add(const TrayIconDescription& description);
   void Remove();
   void SetTooltip(std::u16string_view text);
   // False when the icon is not added; `click` runs when the user clicks the balloon.
-  bool Balloon(const BalloonSpec& balloon, std::function<void()> click);
+  bool Balloon(const BalloonDescription& balloon, std::function<void()> click);
   // Opens `menu` at `point`, owned by the menu host (created on first use).
   void ShowMenu(ITrayMenu& menu, ScreenPoint point, std::function<void()> closed);
 

@@ -98,10 +98,9 @@ void ShowAnswer(WindowHandle owner, const UpdateCheckResult& result, const Updat
   switch (result.status) {
     case UpdateStatus::UpdateAvailable: {
       if (!ui.showChoice) return;
-      int chosen = ui.showChoice(owner, title, text(UpdateTextId::Available),
-                                 {text(UpdateTextId::OpenPage), text(UpdateTextId::SkipVersion),
-                                  text(UpdateTextId::Close)},
-                                 0);
+      int chosen =
+          ui.showChoice(owner, title, text(UpdateTextId::Available),
+                        {text(UpdateTextId::OpenPage), text(UpdateTextId::SkipVersion), text(UpdateTextId::Close)}, 0);
       if (chosen == 0) OpenDownloadPage(result.pageUrl, result.pagePrefix, services);
       if (chosen == 1) SkipVersion(settings, result.newVersion, services);
       break;
@@ -243,9 +242,8 @@ void CheckForUpdateByHand(WindowHandle owner, const UpdateCheckSettings& setting
                           std::shared_ptr<const UpdateServices> services) {
   std::thread([owner, settings, appName = std::move(appName), services] {
     UpdateCheckResult result = RunUpdateCheck(settings, true, *services);
-    services->post([owner, result, settings, appName, services] {
-      ShowAnswer(owner, result, settings, appName, *services);
-    });
+    services->post(
+        [owner, result, settings, appName, services] { ShowAnswer(owner, result, settings, appName, *services); });
   }).detach();
 }
 

@@ -20,7 +20,8 @@ constexpr std::u16string_view kPrefix = u"https://www.corvanlabs.test/utilities/
 constexpr int64_t kNow = 1'700'000'000;
 constexpr int64_t kHour = 3600;
 
-std::string Document(std::string_view version, std::string_view page = "https://www.corvanlabs.test/utilities/corvansearch") {
+std::string Document(std::string_view version,
+                     std::string_view page = "https://www.corvanlabs.test/utilities/corvansearch") {
   return "{\"version\": \"" + std::string(version) + "\", \"page\": \"" + std::string(page) + "\"}";
 }
 
@@ -179,7 +180,8 @@ TEST_F(UpdateCheckTest, VersionComparison) {
 
 TEST_F(UpdateCheckTest, ParserTakesEscapesAndRefusesEverythingElse) {
   auto info = ParseUpdateInfo(
-      " { \"page\"\t:\r\n\"https:\\/\\/www.corvanlabs.test\\/utilities\\/corvansearch\", \"version\" :\"0.2\"}", kPrefix);
+      " { \"page\"\t:\r\n\"https:\\/\\/www.corvanlabs.test\\/utilities\\/corvansearch\", \"version\" :\"0.2\"}",
+      kPrefix);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->version, u"0.2");
   EXPECT_EQ(info->page, u"https://www.corvanlabs.test/utilities/corvansearch");

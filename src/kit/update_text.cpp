@@ -31,7 +31,6 @@ constexpr std::u16string_view kTexts[kTextCount][kLanguageCount] = {
     {u"Check for updates", u"업데이트 확인", u"更新の確認", u"检查更新", u"檢查更新"},
 };
 
-
 }  // namespace
 
 std::u16string_view UpdateText(UpdateTextId id, UiLanguage language) {

@@ -13,9 +13,7 @@ constexpr std::u16string_view kUsageId = u"UsageId";
 
 bool IsUpperAlnum(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
 
-bool IsSecretChar(char16_t c) {
-  return IsUpperAlnum(c) || (c >= u'a' && c <= u'z') || c == u'_' || c == u'-';
-}
+bool IsSecretChar(char16_t c) { return IsUpperAlnum(c) || (c >= u'a' && c <= u'z') || c == u'_' || c == u'-'; }
 
 std::string HexDigits(const uint8_t* bytes, size_t count) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,6 +1,7 @@
 #include "kit/win32/desktop_services.h"
 
 #include <windows.h>
+// After windows.h, which they build on.
 #include <bcrypt.h>
 #include <shellapi.h>
 
@@ -31,8 +32,8 @@ int64_t NowSeconds() {
 }
 
 bool OpenUrl(std::u16string_view url) {
-  auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 
@@ -68,8 +69,8 @@ std::u16string UiLocaleName() {
 // From ntdll, so that compatibility shims do not change the answer.
 std::string OsVersion() {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  auto getVersion =
-      reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  auto getVersion = reinterpret_cast<RtlGetVersionFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   if (!getVersion || getVersion(&info) != 0) return {};

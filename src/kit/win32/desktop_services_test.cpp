@@ -20,8 +20,8 @@ TEST(HttpsClientTest, AnythingButHttpsIsRefusedAndNoNetworkFailsCleanly) {
   // None of these reaches a server: the scheme or the address is refused, no name
   // resolves and nothing listens on this machine's port 443.
   const std::u16string_view servers[] = {
-      u"http://updates.corvanlabs.test", u"ftp://updates.corvanlabs.test", u"https://updates.corvanlabs.test:80",
-      u"updates.corvanlabs.test",         u"https://updates.corvanlabs.invalid", u"https://127.0.0.1",
+      u"http://updates.corvanlabs.test", u"ftp://updates.corvanlabs.test",      u"https://updates.corvanlabs.test:80",
+      u"updates.corvanlabs.test",        u"https://updates.corvanlabs.invalid", u"https://127.0.0.1",
   };
   for (auto server : servers) {
     auto start = Clock::now();

@@ -31,12 +31,12 @@ class Handle {
 };
 
 HINTERNET OpenSession() {
-  HINTERNET session = WinHttpOpen(L"CorvanSDK", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, 0);
+  HINTERNET session =
+      WinHttpOpen(L"CorvanSDK", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   // Systems before Windows 8.1 lack automatic proxy detection for a session.
   if (!session) {
-    session = WinHttpOpen(L"CorvanSDK", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                          WINHTTP_NO_PROXY_BYPASS, 0);
+    session =
+        WinHttpOpen(L"CorvanSDK", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   }
   return session;
 }

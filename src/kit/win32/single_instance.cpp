@@ -62,8 +62,8 @@ bool SingleInstance::Send(std::u16string_view text, uint32_t timeoutMs) const {
   copy.cbData = DWORD(data.size() * 2);
   copy.lpData = data.data();
   DWORD_PTR reply = 0;
-  LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
-                                     timeoutMs, &reply);
+  LRESULT sent =
+      SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, timeoutMs, &reply);
   return sent != 0 && reply != 0;
 }
 

@@ -92,7 +92,8 @@ TEST(SingleInstanceTest, MalformedMessagesAreAnsweredWithZero) {
   SingleInstance first(Wide(id));
   int calls = 0;
   first.SetOnCommand([&](const std::u16string&) { ++calls; });
-  HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"CorvanWidget.Instance", std::wstring(id.begin(), id.end()).c_str());
+  HWND window =
+      FindWindowExW(HWND_MESSAGE, nullptr, L"CorvanWidget.Instance", std::wstring(id.begin(), id.end()).c_str());
   ASSERT_NE(window, nullptr);
   wchar_t text[] = L"show";
   auto send = [&](ULONG_PTR tag, void* data, DWORD bytes) {

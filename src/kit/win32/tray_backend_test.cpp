@@ -1,7 +1,7 @@
-#include "kit/win32/tray_backend_win32.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include "kit/win32/tray_backend_win32.h"
 
 namespace Corvan::Widget::Kit {
 namespace {

@@ -1,6 +1,7 @@
 #include "kit/win32/tray_backend_win32.h"
 
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include <atomic>
@@ -24,7 +25,8 @@ UINT PrimaryDpi() {
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   HMODULE shcore = LoadLibraryW(L"shcore.dll");
   if (!shcore) return 96;
-  auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  auto getDpi =
+      reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")));
   UINT x = 96, y = 96;
   HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   if (!getDpi || FAILED(getDpi(primary, 0, &x, &y)) || x == 0) x = 96;
@@ -34,7 +36,8 @@ UINT PrimaryDpi() {
 
 int SmallIconSize(UINT dpi) {
   using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-  auto forDpi = reinterpret_cast<GetSystemMetricsForDpiFn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  auto forDpi = reinterpret_cast<GetSystemMetricsForDpiFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
   if (forDpi) return forDpi(SM_CXSMICON, dpi);
   return MulDiv(GetSystemMetrics(SM_CXSMICON), int(dpi), 96);
 }
@@ -79,9 +82,15 @@ class SystemTrayBackend final : public ITrayBackend {
     data.dwInfoFlags = record.balloonIcon;
     DWORD message = NIM_MODIFY;
     switch (call) {
-      case TrayShellCall::Add: message = NIM_ADD; break;
-      case TrayShellCall::Modify: message = NIM_MODIFY; break;
-      case TrayShellCall::Delete: message = NIM_DELETE; break;
+      case TrayShellCall::Add:
+        message = NIM_ADD;
+        break;
+      case TrayShellCall::Modify:
+        message = NIM_MODIFY;
+        break;
+      case TrayShellCall::Delete:
+        message = NIM_DELETE;
+        break;
       case TrayShellCall::SetVersion:
         message = NIM_SETVERSION;
         data.uVersion = NOTIFYICON_VERSION_4;
@@ -93,8 +102,8 @@ class SystemTrayBackend final : public ITrayBackend {
   void* DefaultIcon() override {
     int size = SmallIconSize(PrimaryDpi());
     if (int resource = iconResource.load()) {
-      if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size,
-                                   LR_SHARED)) {
+      if (HANDLE icon =
+              LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, LR_SHARED)) {
         return icon;
       }
     }
