@@ -30,7 +30,6 @@ std::string Document(std::string_view version,
 class UpdateCheckTest : public ::testing::Test {
  protected:
   UpdateCheckTest() {
-    SetUiLanguage(UiLanguage::English);
     settings.productId = u"corvansearch";
     settings.currentVersion = u"0.1.1.0";
     settings.registryKey = std::u16string(kKey);
@@ -71,8 +70,6 @@ class UpdateCheckTest : public ::testing::Test {
     services = s;
   }
 
-  ~UpdateCheckTest() override { SetUiLanguage(std::nullopt); }
-
   void Configure(std::u16string_view server, std::u16string_view prefix) {
     auto key = registry.Open(RegistryRoot::CurrentUser, kKey, IRegistry::Access::ReadWrite);
     key->WriteString(u"UpdateServer", server);
@@ -109,6 +106,7 @@ class UpdateCheckTest : public ::testing::Test {
     std::vector<std::u16string> labels;
   };
 
+  ScopedUiLanguage english{UiLanguage::English};
   MemoryRegistry registry;
   UpdateCheckSettings settings;
   std::shared_ptr<const UpdateServices> services;

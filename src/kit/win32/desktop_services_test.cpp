@@ -57,14 +57,13 @@ TEST(DesktopServicesTest, CheckByHandWithoutConfigurationAnswersCouldNotCheck) {
   UpdatePresenter presenter;
   presenter.showError = [&](WindowHandle, const std::u16string&, const std::u16string& text) { message = text; };
   SetUpdatePresenter(presenter);
-  SetUiLanguage(UiLanguage::English);
+  ScopedUiLanguage english(UiLanguage::English);
   CheckForUpdateByHand(nullptr, {u"corvansearch", u"0.1.1.0", key, RegistryRoot::CurrentUser}, u"CorvanSearch");
   auto deadline = Clock::now() + std::chrono::seconds(20);
   while (message.empty() && Clock::now() < deadline) {
     Application::Instance().DrainTasks();
     Sleep(10);
   }
-  SetUiLanguage(std::nullopt);
   EXPECT_EQ(message, u"Could not check for a new version. Check the internet connection and try again.");
   // The check changed nothing: without configuration no request time is recorded.
   EXPECT_EQ(SystemRegistry().Open(RegistryRoot::CurrentUser, key, IRegistry::Access::Read), nullptr);
