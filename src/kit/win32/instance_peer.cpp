@@ -1,7 +1,9 @@
-// A second start, for the single-instance tests:
-//   kit_instance_peer probe ID         exit 3 when first, 2 when another instance runs
-//   kit_instance_peer send ID COUNT    sends COUNT characters (PeerText); exit 0 when
-//                                      accepted, 1 otherwise
+// A later start, for the single-instance tests:
+//   kit_instance_peer ID [COUNT...]
+// creates the SingleInstance of ID and prints "first" or "second", then sends one
+// command of COUNT characters (PeerText) for each COUNT and prints "accepted" or
+// "rejected" for each. One process for several sends: under Wine every start is slow.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,10 +23,13 @@ std::u16string PeerText(size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 9;
-  Corvan::Widget::Kit::SingleInstance instance(Ascii(argv[2]));
-  std::string verb = argv[1];
-  if (verb == "probe") return instance.IsFirst() ? 3 : 2;
-  if (verb == "send" && argc == 4) return instance.Send(PeerText(std::strtoul(argv[3], nullptr, 10)), 5000) ? 0 : 1;
-  return 9;
+  if (argc < 2) return 9;
+  Corvan::Widget::Kit::SingleInstance instance(Ascii(argv[1]));
+  std::string answer = instance.IsFirst() ? "first" : "second";
+  for (int i = 2; i < argc; ++i) {
+    bool accepted = instance.Send(PeerText(std::strtoul(argv[i], nullptr, 10)), 5000);
+    answer += accepted ? " accepted" : " rejected";
+  }
+  std::printf("%s\n", answer.c_str());
+  return 0;
 }

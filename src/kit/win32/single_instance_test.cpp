@@ -25,15 +25,15 @@ std::string UniqueId() {
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // Runs the peer while this thread pumps messages: the first instance's window
-// lives on this thread and answers inside the peer's send.
-int RunPeer(const std::vector<std::string>& args) {
+// lives on this thread and answers inside the peer's send. Returns what it printed.
+std::string RunPeer(const std::vector<std::string>& args) {
   std::vector<std::string> command{KIT_INSTANCE_PEER};
   command.insert(command.end(), args.begin(), args.end());
   std::atomic<bool> done = false;
   Testing::ProcessResult result;
   std::thread runner([&] {
     Testing::ProcessOptions options;
-    options.timeoutMs = 60000;
+    options.timeoutMs = 120000;
     result = Testing::RunProcess(command, options);
     done = true;
   });
@@ -43,7 +43,8 @@ int RunPeer(const std::vector<std::string>& args) {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
   runner.join();
-  return result.exitCode;
+  if (result.exitCode != 0) return "exit " + std::to_string(result.exitCode);
+  return result.out.substr(0, result.out.find_first_of("\r\n"));
 }
 
 TEST(SingleInstanceTest, OnlyTheFirstObjectOfAnIdIsFirst) {
@@ -53,38 +54,29 @@ TEST(SingleInstanceTest, OnlyTheFirstObjectOfAnIdIsFirst) {
     EXPECT_TRUE(first.IsFirst());
     SingleInstance again(Wide(id));
     EXPECT_FALSE(again.IsFirst());
-    EXPECT_EQ(RunPeer({"probe", id}), 2);
-    EXPECT_EQ(RunPeer({"probe", id + ".other"}), 3);  // another instance id is its own domain
   }
   EXPECT_TRUE(SingleInstance(Wide(id)).IsFirst());  // released with the first object
 }
 
-TEST(SingleInstanceTest, CommandFromASecondProcessArrivesWhole) {
+TEST(SingleInstanceTest, SecondProcessFindsTheFirstAndItsCommandsArriveWhole) {
   std::string id = UniqueId();
   SingleInstance first(Wide(id));
   std::vector<std::u16string> received;
   first.SetOnCommand([&](const std::u16string& command) { received.push_back(command); });
 
-  EXPECT_EQ(RunPeer({"send", id, "3000"}), 0);
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0], PeerText(3000));
-
-  // 32,767 characters and the NUL fill 65,536 bytes; one more is rejected.
-  EXPECT_EQ(RunPeer({"send", id, "32767"}), 0);
-  EXPECT_EQ(RunPeer({"send", id, "32768"}), 1);
+  // 32,767 characters and the NUL fill 65,536 bytes; one more makes 65,538, rejected.
+  EXPECT_EQ(RunPeer({id, "3000", "32767", "32768"}), "second accepted accepted rejected");
   ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0], PeerText(3000));
   EXPECT_EQ(received[1], PeerText(32767));
+
+  first.SetOnCommand(nullptr);
+  // Without a handler, commands are refused.
+  EXPECT_EQ(RunPeer({id, "4"}), "second rejected");
 }
 
-TEST(SingleInstanceTest, WithoutAHandlerOrAnInstanceNothingIsAccepted) {
-  std::string id = UniqueId();
-  {
-    SingleInstance first(Wide(id));
-    EXPECT_EQ(RunPeer({"send", id, "4"}), 1);
-    first.SetOnCommand(nullptr);
-    EXPECT_EQ(RunPeer({"send", id, "4"}), 1);
-  }
-  EXPECT_EQ(RunPeer({"send", UniqueId(), "4"}), 1);
+TEST(SingleInstanceTest, WithoutARunningInstanceTheStartIsFirst) {
+  EXPECT_EQ(RunPeer({UniqueId(), "4"}), "first rejected");  // nobody but itself to send to
 }
 
 TEST(SingleInstanceTest, MalformedMessagesAreAnsweredWithZero) {
