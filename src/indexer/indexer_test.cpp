@@ -53,7 +53,9 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
   EXPECT_EQ(Text(u"sub/b.md"), "beta words");
   EXPECT_EQ(Doc(u"sub/deep/c.json")->kind, DocKind::Text);
   EXPECT_TRUE(HasNameAt(u"x.bin"));
-  EXPECT_TRUE(HasNameAt(u"sub/y.pdf"));
+  EXPECT_EQ(Doc(u"sub/y.pdf")->kind, DocKind::Pdf);  // a document now, though this one is damaged
+  EXPECT_EQ(Doc(u"sub/y.pdf")->outcome, ExtractOutcome::Damaged);
+  EXPECT_FALSE(HasNameAt(u"sub/y.pdf"));
   EXPECT_TRUE(HasNameAt(u"~$lock.docx"));
   EXPECT_FALSE(Doc(u"node_modules/z.txt"));
   EXPECT_FALSE(Doc(u".git/head.txt"));
