@@ -115,7 +115,7 @@ TEST(PdfReader, CompositeFonts) {
 TEST(PdfReader, SpacesAndLinesFromPositions) {
   // Widths are 500/1000 of the size: at 10 points each glyph is 5 wide.
   std::string content =
-      "BT /F1 10 Tf 100 700 Td (Hel) Tj (lo) Tj 8 0 Td (World) Tj ET\n"        // a gap of 8 is a word break
+      "BT /F1 10 Tf 100 700 Td (Hel) Tj (lo) Tj 33 0 Td (World) Tj ET\n"       // Td moves from the line start: a gap of 8
       "BT /F1 10 Tf 100 680 Td [(Ke) -40 (rn) -300 (gap)] TJ ET\n"             // kerning stays, 0.3 em splits
       "BT /F1 10 Tf 14 TL 100 660 Td (first) Tj T* (second) Tj ET\n"           // T* moves to the next line
       "BT /F1 10 Tf 100 630 Td (E) Tj 4 Ts (2) Tj 0 Ts ( tail) Tj ET\n"        // a raised glyph stays on the line
@@ -132,7 +132,7 @@ TEST(PdfReader, RotatedAndVerticalText) {
   int font = w.Add(SimpleFontBody());
   int vertical = w.Add(CompositeFont(w, "Identity-V", "Korea1"));
   // Rotated a quarter turn: lines run upwards and follow each other leftwards.
-  w.AddPage("BT /F1 10 Tf 0 1 -1 0 300 100 Tm (up) Tj 7 0 Td (the) Tj 0 -14 Td (page) Tj ET\n"
+  w.AddPage("BT /F1 10 Tf 0 1 -1 0 300 100 Tm (up) Tj 17 0 Td (the) Tj 0 -14 Td (page) Tj ET\n"
             // Vertical writing: columns top to bottom, the next column to the left.
             "BT /F2 10 Tf 200 700 Td <043E043F> Tj -14 20 Td <043E> Tj ET\n",
             "<< /Font << /F1 " + std::to_string(font) + " 0 R /F2 " + std::to_string(vertical) + " 0 R >> >>");
@@ -147,7 +147,7 @@ TEST(PdfReader, Type3Fonts) {
       "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 100 100] /FontMatrix [0.01 0 0 0.01 0 0] "
       "/CharProcs << >> /Encoding << /Type /Encoding /Differences [1 /T /y /p /e /three] >> "
       "/FirstChar 1 /LastChar 5 /Widths [50 50 50 50 50] /Resources << >> >>";
-  Extracted e = ReadBytes(OneFontPage(font, "BT /F1 10 Tf 72 700 Td <01020304> Tj 3 0 Td <05> Tj 12 0 Td <01> Tj ET"));
+  Extracted e = ReadBytes(OneFontPage(font, "BT /F1 10 Tf 72 700 Td <01020304> Tj 20 0 Td <05> Tj 12 0 Td <01> Tj ET"));
   ASSERT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(Utf8(e.text), "Type3 T\n");
 }
@@ -166,7 +166,7 @@ TEST(PdfReader, FormXObjectsAnnotationsAndFields) {
                "stream\nBT /F1 10 Tf 72 700 Td (form) Tj ET /In Do /Self Do\nendstream");
   int image = w.AddStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
                           "/BitsPerComponent 8", "\x80");
-  int field = w.Add("<< /FT /Tx /T (name) /V (" + std::string("\xFE\xFF\xD5\x5C\xAE\x00", 6) + ") >>");
+  int field = w.Add("<< /FT /Tx /T (name) /V <FEFFD55CAE00> >>");
   int widget1 = w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent " + std::to_string(field) + " 0 R >>");
   int widget2 = w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 20 10 30] /Parent " + std::to_string(field) + " 0 R >>");
   int note = w.Add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 100 100] /Contents (a note) >>");
@@ -223,7 +223,7 @@ std::vector<uint8_t> Encrypted(const std::vector<uint8_t>& plain, const char* us
 }
 
 std::vector<uint8_t> HelloPage(PdfXref xref = PdfXref::Table) {
-  return OneFontPage(SimpleFontBody(), "BT /F1 10 Tf 72 700 Td (Hello) Tj 8 0 Td (PDF) Tj ET", xref);
+  return OneFontPage(SimpleFontBody(), "BT /F1 10 Tf 72 700 Td (Hello) Tj 33 0 Td (PDF) Tj ET", xref);
 }
 
 TEST(PdfReader, Outcomes) {
