@@ -59,7 +59,7 @@ std::string ShowLine(const std::u16string& line, const std::map<char16_t, int>* 
 // `pages` pages of text; Korean text uses an Identity-H font with a ToUnicode map.
 std::vector<uint8_t> MakePdf(int pages, bool korean, bool compress) {
   std::mt19937 rng(7);
-  std::vector<std::vector<std::u16string>> text(size_t(pages));
+  auto text = std::vector<std::vector<std::u16string>>(size_t(pages));
   std::map<char16_t, int> codes;
   for (auto& page : text) {
     for (int i = 0; i < kLinesPerPage; ++i) {
