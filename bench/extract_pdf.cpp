@@ -1,10 +1,15 @@
-// Throughput of the PDF reader on documents made in memory by the test-side PDF
-// writer: MB/s of produced text (text_MB/s, UTF-16 bytes), pages/s, and the process's
-// peak resident memory so far (run one benchmark per process to read it per case:
-// --benchmark_filter=BM_PdfLarge gives the peak for a 100 MB file).
+// Throughput of the PDF reader on documents made by the test-side PDF writer: MB/s
+// of produced text (text_MB/s, UTF-16 bytes) and pages/s on one core (CPU time), and
+// for a file of about 100 MB the growth of resident memory while ExtractText reads it
+// from disk (extract_peak_MB; the file's own bytes included).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -12,6 +17,7 @@
 #include "base/utf.h"
 #include "extract/extract.h"
 #include "testing/pdf_writer.h"
+#include "peak_sampler.h"
 
 namespace {
 
@@ -128,10 +134,30 @@ void BM_PdfKorean200Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfKorean200Pages)->Unit(benchmark::kMillisecond);
 
-// About 100 MB: uncompressed pages, as scanners' and some exporters' files are.
+// About 100 MB of uncompressed pages (as scanners' and some exporters' files are),
+// written to a file first so that the measured growth is the reader's alone. The text
+// limit stops it after some 2,000 pages.
 void BM_PdfLarge(benchmark::State& state) {
-  static const std::vector<uint8_t> bytes = MakePdf(9000, false, false);
-  Run(state, bytes, 9000);
+  std::string path = (std::filesystem::temp_directory_path() / "corvan_bench_large.pdf").string();
+  {
+    std::vector<uint8_t> bytes = MakePdf(9000, false, false);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    state.counters["doc_MB"] = double(bytes.size()) / 1e6;
+  }
+  malloc_trim(0);
+  double growth = 0;
+  size_t textUnits = 0;
+  for (auto _ : state) {
+    Bench::PeakSampler peak;
+    ExtractResult r = ExtractText(Utf8ToUtf16(path));
+    peak.Stop();
+    if (r.outcome != ExtractOutcome::Read) state.SkipWithError("not read");
+    textUnits = r.text.size();
+    growth = peak.GrowthMiB();
+  }
+  std::remove(path.c_str());
+  state.counters["text_MB"] = double(textUnits) * 2 / 1e6;
+  state.counters["extract_peak_MB"] = growth;
 }
 BENCHMARK(BM_PdfLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 

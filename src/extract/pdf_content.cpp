@@ -1,8 +1,8 @@
 #include "extract/pdf_content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
@@ -20,6 +20,15 @@ constexpr double kSpaceGap = 0.15;
 constexpr double kLineMove = 0.5;
 // Moving back along the line by more than this many sizes starts a new line too.
 constexpr double kBackMove = 1.0;
+
+// A number token's value (PDF numbers have no exponent); 0 when it does not parse.
+double ParseNumber(const std::string& token) {
+  double value = 0;
+  const char* begin = token.data();
+  if (!token.empty() && token[0] == '+') ++begin;
+  std::from_chars(begin, token.data() + token.size(), value);
+  return value;
+}
 
 }  // namespace
 
@@ -108,7 +117,7 @@ void PdfContentRunner::Run(std::string_view data, QPDFObjectHandle resources, in
       case QPDFTokenizer::tt_string: {
         Operand o{type == QPDFTokenizer::tt_string ? OperandKind::String : OperandKind::Number, 0, {}};
         if (o.kind == OperandKind::String) o.text = t.getValue();
-        else o.number = std::strtod(t.getValue().c_str(), nullptr);
+        else o.number = ParseNumber(t.getValue());
         if (arrayDepth == 1 && array_.size() < limits_.maxArrayItems) array_.push_back(std::move(o));
         else if (arrayDepth == 0) operands_.push_back(std::move(o));
         break;
@@ -240,37 +249,35 @@ void PdfContentRunner::Adjust(double thousandths) {
 
 void PdfContentRunner::ShowString(std::string_view bytes) {
   PdfFont* font = state_.font;
-  if (!font) return;
+  if (!font || bytes.empty()) return;
   bool vertical = font->Vertical();
+  // Within one string only the text position moves, along the first (horizontal) or
+  // second (vertical) row of the text-to-device matrix: no product per glyph.
+  PdfMatrix m = textMatrix_.Then(state_.ctm);
+  double stepX = vertical ? m.c : m.a, stepY = vertical ? m.d : m.b;
+  PdfTextLayout::Placement at;
+  at.dirX = vertical ? -m.c : m.a, at.dirY = vertical ? -m.d : m.b;
+  double length = std::hypot(at.dirX, at.dirY);
+  if (length > 0 && std::isfinite(length)) {
+    at.dirX /= length, at.dirY /= length;
+  } else {
+    at.dirX = 1, at.dirY = 0;
+  }
+  at.size = std::fabs(state_.size) * std::hypot(m.c, m.d);
+  double x = state_.rise * m.c + m.e, y = state_.rise * m.d + m.f, moved = 0;
   PdfGlyph glyph;
   for (size_t pos = 0; pos < bytes.size();) {
     pos = font->Next(bytes, pos, glyph);
-    PdfMatrix m = textMatrix_.Then(state_.ctm);
-    PdfTextLayout::Placement at;
-    at.startX = state_.rise * m.c + m.e;
-    at.startY = state_.rise * m.d + m.f;
     double spacing = state_.charSpacing + (glyph.wordSpace ? state_.wordSpacing : 0);
-    if (vertical) {
-      double ty = -glyph.advance * state_.size + spacing;
-      textMatrix_ = PdfMatrix{1, 0, 0, 1, 0, ty}.Then(textMatrix_);
-      at.dirX = -m.c, at.dirY = -m.d;
-    } else {
-      double tx = (glyph.advance * state_.size + spacing) * state_.scale;
-      textMatrix_ = PdfMatrix{1, 0, 0, 1, tx, 0}.Then(textMatrix_);
-      at.dirX = m.a, at.dirY = m.b;
-    }
-    double length = std::hypot(at.dirX, at.dirY);
-    if (length > 0 && std::isfinite(length)) {
-      at.dirX /= length, at.dirY /= length;
-    } else {
-      at.dirX = 1, at.dirY = 0;
-    }
-    at.size = std::fabs(state_.size) * std::hypot(m.c, m.d);
-    PdfMatrix next = textMatrix_.Then(state_.ctm);
-    at.endX = state_.rise * next.c + next.e;
-    at.endY = state_.rise * next.d + next.f;
+    double step = vertical ? -glyph.advance * state_.size + spacing
+                           : (glyph.advance * state_.size + spacing) * state_.scale;
+    at.startX = x, at.startY = y;
+    x += step * stepX, y += step * stepY;
+    at.endX = x, at.endY = y;
+    moved += step;
     layout_.Glyph(glyph.text, at);
   }
+  textMatrix_ = PdfMatrix{1, 0, 0, 1, vertical ? 0 : moved, vertical ? moved : 0}.Then(textMatrix_);
 }
 
 void PdfContentRunner::ShowArray() {
