@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFTokenizer.hh>
+#include "extract/pdf_lexer.h"
 
 namespace Corvan::Search {
 namespace {
@@ -22,7 +20,7 @@ constexpr double kLineMove = 0.5;
 constexpr double kBackMove = 1.0;
 
 // A number token's value (PDF numbers have no exponent); 0 when it does not parse.
-double ParseNumber(const std::string& token) {
+double ParseNumber(std::string_view token) {
   double value = 0;
   const char* begin = token.data();
   if (!token.empty() && token[0] == '+') ++begin;
@@ -96,55 +94,53 @@ void PdfContentRunner::RunPage(QPDFObjectHandle contents, QPDFObjectHandle resou
 }
 
 void PdfContentRunner::Run(std::string_view data, QPDFObjectHandle resources, int depth) {
+  using Type = PdfLexer::Type;
   Frame frame{resources, depth, {}};
-  Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())), data.size());
-  auto input = std::make_shared<BufferInputSource>("content", &buffer);
-  QPDFTokenizer tokenizer;
-  tokenizer.allowEOF();
+  PdfLexer lexer(data);
   operands_.clear();
   int arrayDepth = 0, dictDepth = 0;
   while (!Exhausted()) {
-    QPDFTokenizer::Token t = tokenizer.readToken(input, "", true);
-    QPDFTokenizer::token_type_e type = t.getType();
-    if (type == QPDFTokenizer::tt_eof) break;
+    Type type = lexer.Next();
+    if (type == Type::End) break;
     if (dictDepth > 0) {  // dictionary operands (marked content properties) are not used
-      dictDepth += type == QPDFTokenizer::tt_dict_open ? 1 : type == QPDFTokenizer::tt_dict_close ? -1 : 0;
+      dictDepth += type == Type::DictOpen ? 1 : type == Type::DictClose ? -1 : 0;
       continue;
     }
     switch (type) {
-      case QPDFTokenizer::tt_integer:
-      case QPDFTokenizer::tt_real:
-      case QPDFTokenizer::tt_string: {
-        Operand o{type == QPDFTokenizer::tt_string ? OperandKind::String : OperandKind::Number, 0, {}};
-        if (o.kind == OperandKind::String) o.text = t.getValue();
-        else o.number = ParseNumber(t.getValue());
+      case Type::Number:
+      case Type::String: {
+        Operand o{type == Type::String ? OperandKind::String : OperandKind::Number, 0, {}};
+        if (o.kind == OperandKind::String) o.text = lexer.Text();
+        else o.number = ParseNumber(lexer.Text());
         if (arrayDepth == 1 && array_.size() < limits_.maxArrayItems) array_.push_back(std::move(o));
         else if (arrayDepth == 0) operands_.push_back(std::move(o));
         break;
       }
-      case QPDFTokenizer::tt_name:
-        if (arrayDepth == 0) operands_.push_back({OperandKind::Name, 0, t.getValue().substr(1)});
+      case Type::Name:
+        if (arrayDepth == 0) operands_.push_back({OperandKind::Name, 0, std::string(lexer.Text())});
         break;
-      case QPDFTokenizer::tt_array_open:
+      case Type::ArrayOpen:
         if (arrayDepth++ == 0) array_.clear();
         break;
-      case QPDFTokenizer::tt_array_close:
+      case Type::ArrayClose:
         if (arrayDepth > 0 && --arrayDepth == 0) operands_.push_back({OperandKind::Array, 0, {}});
         break;
-      case QPDFTokenizer::tt_dict_open: dictDepth = 1; break;
-      case QPDFTokenizer::tt_word:
+      case Type::DictOpen: dictDepth = 1; break;
+      case Type::Word:
+        if (lexer.Text() == "true" || lexer.Text() == "false" || lexer.Text() == "null") {
+          if (arrayDepth == 0) operands_.push_back({OperandKind::Other, 0, {}});
+          break;
+        }
         arrayDepth = 0;
         ++operatorsRun_;
-        if (t.getValue() == "ID") {
-          // Inline image data: skipped up to its EI.
-          tokenizer.expectInlineImage(input);
-          tokenizer.readToken(input, "", true);
+        if (lexer.Text() == "ID") {
+          lexer.SkipInlineImage();
         } else {
-          Operator(t.getValue(), frame);
+          Operator(lexer.Text(), frame);
         }
         operands_.clear();
         break;
-      case QPDFTokenizer::tt_bad:
+      case Type::Bad:
         operands_.clear();
         arrayDepth = 0;
         break;

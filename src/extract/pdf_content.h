@@ -1,5 +1,5 @@
 // The text layer of PDF pages: runs a page's content stream (and the form
-// XObjects it draws) on qpdf's content tokens, follows the text state and the
+// XObjects it draws) token by token (pdf_lexer.h), follows the text state and the
 // matrices, and writes the shown text in content-stream order into the sink, with
 // spaces where glyphs stand apart and line ends where the text moves to another line.
 //
