@@ -140,7 +140,7 @@ BENCHMARK(BM_PdfKorean200Pages)->Unit(benchmark::kMillisecond);
 void BM_PdfLarge(benchmark::State& state) {
   std::string path = (std::filesystem::temp_directory_path() / "corvan_bench_large.pdf").string();
   {
-    std::vector<uint8_t> bytes = MakePdf(9000, false, false);
+    std::vector<uint8_t> bytes = MakePdf(7500, false, false);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     state.counters["doc_MB"] = double(bytes.size()) / 1e6;
   }
