@@ -220,13 +220,17 @@ Size ListView::MeasureOverride(Size available) {
 
 void ListView::ArrangeOverride(Size final) {
   columnModel_.SetViewportWidth(final.width);
+  // Before the bars: fitted widths decide whether the columns scroll.
+  if (autoFitPending_) {
+    UpdateRowMetrics(RowCount());
+    RunAutoFit();
+  }
   horizontalBar_->SetRange(columnModel_.TotalWidth(), final.width);
   horizontalBar_->SetValue(columnModel_.offset());
   VirtualRowsView::ArrangeOverride(final);
   if (headerVisible_) header_->Arrange({0, 0, final.width, kHeaderHeight});
   float barWidth = verticalBar()->IsScrollable() ? final.width - ScrollBar::kThickness : final.width;
   horizontalBar_->Arrange({0, final.height - ScrollBar::kThickness, std::max(0.0f, barWidth), ScrollBar::kThickness});
-  if (autoFitPending_) RunAutoFit();
 }
 
 void ListView::OnThemeChanged() {

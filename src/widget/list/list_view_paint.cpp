@@ -180,8 +180,6 @@ void ListView::RunAutoFit() {
     }
   }
   if (!changed) return;
-  columnModel_.SetViewportWidth(size().width);
-  horizontalBar_->SetRange(columnModel_.TotalWidth(), size().width);
   ClearLayoutCache();
   header_->InvalidateVisual();
   InvalidateVisual();

@@ -573,11 +573,14 @@ TEST_F(ListViewTest, AutoFitColumnsFollowTheirWidestVisibleText) {
   host.Layout();
   // The fake engine advances 7 DIPs per ASCII character at 14.
   EXPECT_EQ(fitted->columnModel().At(0).width, 34 * 7 + 24);
+  EXPECT_FALSE(fitted->horizontalBar()->IsScrollable());
   source.names.push_back(std::u16string(100, u'x'));
   fitted->Refresh();
   fitted->SetColumnWidth(0, 60);
   host.Layout();
   EXPECT_EQ(fitted->columnModel().At(0).width, ListView::kAutoFitCap);
+  EXPECT_TRUE(fitted->horizontalBar()->IsScrollable());  // in the same layout pass
+  EXPECT_EQ(fitted->FooterHeight(), 12);
 }
 
 TEST_F(ListViewTest, AccessibilityItemsAndHeaderItems) {
