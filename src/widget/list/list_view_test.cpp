@@ -23,11 +23,13 @@ using Ranges = std::vector<RowRange>;
 // Column 0 holds the names; column 1 a size text.
 struct NamesSource : IListDataSource {
   std::vector<std::u16string> names;
-  int64_t textCalls = 0;
+  int64_t outOfRangeCalls = 0;
   int64_t RowCount() override { return int64_t(names.size()); }
   std::u16string_view CellText(int64_t row, int32_t column) override {
-    ++textCalls;
-    if (row < 0 || row >= RowCount()) return {};
+    if (row < 0 || row >= RowCount()) {
+      ++outOfRangeCalls;
+      return {};
+    }
     if (column == 0) return names[size_t(row)];
     if (column == 1) return u"12 KB";
     return {};
@@ -470,6 +472,29 @@ TEST_F(ListViewTest, NotchedWheelEasesAndPreciseWheelJumps) {
   EXPECT_EQ(list->columnModel().offset(), 96);
   EXPECT_EQ(list->horizontalBar()->value(), 96);
   EXPECT_EQ(list->FooterHeight(), 12);
+  Key(Key::Left);
+  EXPECT_EQ(list->columnModel().offset(), 48);
+
+  // At the very end only existing rows are asked for.
+  list->SetVerticalOffset(1e9, false);
+  EXPECT_EQ(list->rows().offset(), 220);
+  host.Frame();
+  EXPECT_EQ(source.outOfRangeCalls, 0);
+}
+
+TEST_F(ListViewTest, SingleSelectionModeKeepsOneRow) {
+  ClickRow(0);
+  ClickRow(1, Modifier::Shift);
+  list->SetSelectionMode(SelectionMode::Single);
+  EXPECT_TRUE(Selected().empty());
+  ClickRow(0);
+  ClickRow(2, Modifier::Shift);
+  EXPECT_EQ(Selected(), (Ranges{{2, 3}}));
+  Key('A', Modifier::Ctrl);
+  EXPECT_EQ(Selected(), (Ranges{{2, 3}}));
+  host.Press({250, 60});  // empty space: no band in single mode
+  EXPECT_FALSE(list->bandActive());
+  host.Release({250, 60});
 }
 
 TEST_F(ListViewTest, ScrollBarThumbDragAndTrackRepeat) {
