@@ -25,6 +25,7 @@ bool FakePopupSurface::Open(Rect screenPixels) {
   ++openCalls;
   float scale = testHost.dpi() / 96;
   testHost.SetClientSize({rect.width / scale, rect.height / scale});
+  testHost.Layout();  // as the first frame would
   return true;
 }
 
