@@ -66,6 +66,9 @@ class IDialogWindow {
   // 2) when no widget took the key.
   virtual void SetDefaultButton(Widget* button) = 0;
   virtual void SetCancelButton(Widget* button) = 0;
+  // Focused when the dialog shows; without it the default button, or else the
+  // first tab stop.
+  virtual void SetInitialFocus(Widget* widget) = 0;
   // Sizes the window to its content at the options' width, places it over
   // `owner`, runs it modally (the application's dialog-shown hook sees it and the
   // owner counts it as an open modal dialog) and answers the result given to

@@ -13,7 +13,7 @@ bool ContextMenu::ShowBelow(Host* window, Rect anchor, bool fromKeyboard) { retu
 bool ContextMenu::Show(Host* window, Rect anchor, bool fromKeyboard) {
   Close();
   session_ = std::make_shared<MenuSession>(window, &items,
-                                           MenuSession::Callbacks{onInvoke, onNavigate, submenuHoverDelay});
+                                           MenuSession::Callbacks{onInvoke, onNavigate, onClosed, submenuHoverDelay});
   return session_->Open(anchor, fromKeyboard);
 }
 

@@ -32,6 +32,8 @@ class ContextMenu {
   std::function<void(const MenuItem&)> onInvoke;
   // Left (-1) or Right (+1) pressed at the top level (menu bars move on).
   std::function<void(int32_t direction)> onNavigate;
+  // The menu closed, whether or not an item was chosen (before the item's action).
+  std::function<void()> onClosed;
   double submenuHoverDelay = 0.35;
 
   // `window` owns the menu's windows and lends it the keyboard; the point and the

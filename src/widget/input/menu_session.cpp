@@ -122,6 +122,7 @@ void MenuSession::Retire() {
   for (Level& level : levels_) closed.push_back(std::move(level.popup));
   levels_.clear();
   DisposeLater(std::move(closed));
+  if (auto closedCallback = callbacks_.onClosed) closedCallback();
 }
 
 void MenuSession::CancelHoverTimer() {

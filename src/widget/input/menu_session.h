@@ -39,6 +39,7 @@ class MenuSession : public std::enable_shared_from_this<MenuSession> {
   struct Callbacks {
     std::function<void(const MenuItem&)> onInvoke;
     std::function<void(int32_t direction)> onNavigate;  // -1 Left, +1 Right at the top level
+    std::function<void()> onClosed;                     // the last level closed, chosen or not
     double hoverDelay = 0.35;
   };
 

@@ -9,7 +9,7 @@ namespace Corvan::Widget::Testing {
 // ---- FakePopupSurface ----
 
 FakePopupSurface::FakePopupSurface(FakeWindowServices& services, Host* owner)
-    : testHost(owner ? &owner->inputRouter() : nullptr), owner(owner), registry_(services.popups_) {
+    : testHost(owner ? &owner->inputRouter() : nullptr, rect), owner(owner), registry_(services.popups_) {
   testHost.now = services.now;
   if (owner) testHost.SetDpi(owner->dpi());
   services.popups_->push_back(this);
@@ -52,6 +52,7 @@ void FakePopupSurface::SendPointer(ScreenPointerEvent e) {
   if (!open) return;
   if (!rect.Contains(e.position)) {
     if (e.kind == ScreenPointerEvent::Kind::Down) PressOutside(e.position);
+    if (e.kind == ScreenPointerEvent::Kind::Move) testHost.PointerLeave();
     return;
   }
   float scale = testHost.dpi() / 96;
@@ -133,8 +134,8 @@ int32_t FakeDialogWindow::ShowModal(Host* owner) {
   testHost.modalResults.clear();
   testHost.SetClientSize({options.clientSize.width, testHost.root() ? testHost.root()->Measure({options.clientSize.width, INFINITY}).height : 100});
   testHost.Layout();
-  Widget* button = DefaultButton();
-  if (!button || !button->Focus(FocusReason::Programmatic)) testHost.MoveFocus(true);
+  Widget* first = initialFocus && initialFocus->widget ? initialFocus->widget : DefaultButton();
+  if (!first || !first->Focus(FocusReason::Programmatic)) testHost.MoveFocus(true);
   running = true;
   if (const auto& hook = app.hooks().dialogShown) hook(testHost, options.title);
   if (auto script = services_.onDialog) script(*this);

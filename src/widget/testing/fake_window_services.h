@@ -17,6 +17,19 @@ namespace Corvan::Widget::Testing {
 
 class FakeWindowServices;
 
+// A TestHost whose client area lies at the popup's screen rectangle.
+class PopupTestHost : public TestHost {
+ public:
+  explicit PopupTestHost(InputRouter* router, const Rect& screenRect) : TestHost(router), screenRect_(screenRect) {}
+  Point ToScreen(Point p) const override {
+    float scale = dpi() / 96;
+    return {screenRect_.x + p.x * scale, screenRect_.y + p.y * scale};
+  }
+
+ private:
+  const Rect& screenRect_;
+};
+
 class FakePopupSurface : public IPopupSurface {
  public:
   FakePopupSurface(FakeWindowServices& services, Host* owner);
@@ -32,7 +45,8 @@ class FakePopupSurface : public IPopupSurface {
 
   // ---- Playing the user ----
   // As the platform would deliver it: to the screen handler when one is set,
-  // else (inside the popup) to the tree in DIPs.
+  // else to the tree in DIPs when inside the popup; a move outside is a leave and
+  // a press outside is PressOutside.
   void SendPointer(ScreenPointerEvent e);
   void MoveTo(Point screen) { SendPointer({ScreenPointerEvent::Kind::Move, screen}); }
   void PressAt(Point screen, PointerButton button = PointerButton::Left);
@@ -46,8 +60,8 @@ class FakePopupSurface : public IPopupSurface {
   Point ScreenOf(const Widget* w, Point local) const;
   Point ScreenCentreOf(const Widget* w) const;
 
-  TestHost testHost;
   Rect rect;
+  PopupTestHost testHost;
   bool open = false;
   int openCalls = 0;
   bool dismissOnOutsideClick = false;
@@ -66,6 +80,7 @@ class FakeDialogWindow : public IDialogWindow {
   Host& host() override { return testHost; }
   void SetDefaultButton(Widget* button) override { defaultButton = button ? button->Link() : nullptr; }
   void SetCancelButton(Widget* button) override { cancelButton = button ? button->Link() : nullptr; }
+  void SetInitialFocus(Widget* widget) override { initialFocus = widget ? widget->Link() : nullptr; }
   int32_t ShowModal(Host* owner) override;
 
   Widget* DefaultButton() const { return defaultButton ? defaultButton->widget : nullptr; }
@@ -75,6 +90,7 @@ class FakeDialogWindow : public IDialogWindow {
   WindowOptions options;
   std::shared_ptr<WidgetLink> defaultButton;
   std::shared_ptr<WidgetLink> cancelButton;
+  std::shared_ptr<WidgetLink> initialFocus;
   bool running = false;
 
  private:
