@@ -63,33 +63,54 @@ bool IndexStore::OpenReadOnly(std::u16string_view folder) {
   // A writer that commits meanwhile may remove a segment the manifest just read still
   // names; reading the new manifest then succeeds.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (LoadForReading()) return true;
+    openFailure_ = LoadForReading();
+    if (openFailure_.ok()) return true;
     ReleaseAll();
   }
   return false;
 }
 
-bool IndexStore::LoadForReading() {
+StoreStatus IndexStore::LoadForReading() {
   std::string bytes;
-  if (Platform::ReadWholeFile(*env_, FilePath(kManifestName), &bytes) != IoStatus::Ok) return false;
+  const std::u16string manifestPath = FilePath(kManifestName);
+  if (IoStatus s = Platform::ReadWholeFile(*env_, manifestPath, &bytes); s != IoStatus::Ok) {
+    return StoreStatus::Io(s, manifestPath);
+  }
   std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
-  if (!manifest) return false;
+  if (!manifest) return StoreStatus::Damaged(manifestPath);
   documentsInSegments_ = manifest->documentsInSegments;
   nextSegment_ = manifest->nextSegment;
   std::string log;
-  if (!log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log)) return false;
-  if (!text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength)) return false;
-  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(*manifest);
+  StoreStatus s = log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log);
+  if (s.ok()) s = text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength);
+  if (!s.ok()) return s;
+  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
+    return StoreStatus::Damaged(FilePath(kLogName));
+  }
+  return OpenSegments(*manifest);
 }
 
+// A damaged index is replaced; an unavailable one is left as it is for a later open.
 bool IndexStore::OpenFolder() {
+  openFailure_ = {};
   RecoverInterruptedSwap();
   env_->CreateFolder(folder_);
   Platform::FileInfo info;
-  if (env_->GetFileInfo(folder_, &info) != IoStatus::Ok || !info.IsDirectory()) return false;
-  if (Load()) return true;
-  Reset();
-  return Load();
+  IoStatus s = env_->GetFileInfo(folder_, &info);
+  if (s == IoStatus::Ok && !info.IsDirectory()) s = IoStatus::AlreadyExists;
+  if (s != IoStatus::Ok) {
+    openFailure_ = StoreStatus::Io(s, folder_);
+    return false;
+  }
+  StoreStatus loaded = Load();
+  if (loaded.damaged()) {
+    Reset();
+    loaded = Load();
+  }
+  if (loaded.ok()) return true;
+  ReleaseAll();
+  openFailure_ = loaded;
+  return false;
 }
 
 // A compaction moves the index folder aside before it moves the rebuilt one in; a
@@ -102,43 +123,79 @@ void IndexStore::RecoverInterruptedSwap() {
   if (env_->GetFileInfo(old, &info) == IoStatus::Ok && info.IsDirectory()) env_->Move(old, folder_, false);
 }
 
-bool IndexStore::Load() {
+StoreStatus IndexStore::Load() {
   std::string bytes;
-  if (Platform::ReadWholeFile(*env_, FilePath(kManifestName), &bytes) != IoStatus::Ok) return StartNewIndex();
+  const std::u16string manifestPath = FilePath(kManifestName);
+  const IoStatus read = Platform::ReadWholeFile(*env_, manifestPath, &bytes);
+  if (read == IoStatus::NotFound) return StartNewIndex();
+  if (read == IoStatus::InvalidArgument) return StoreStatus::Damaged(manifestPath);  // far too large
+  if (read != IoStatus::Ok) return StoreStatus::Io(read, manifestPath);
   std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
-  return manifest && LoadCommitted(*manifest);
+  if (!manifest) return StoreStatus::Damaged(manifestPath);
+  return LoadCommitted(*manifest);
 }
 
-bool IndexStore::LoadCommitted(const Manifest& manifest) {
+StoreStatus IndexStore::LoadCommitted(const Manifest& manifest) {
   documentsInSegments_ = manifest.documentsInSegments;
   nextSegment_ = manifest.nextSegment;
   std::string log;
-  if (!log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log)) return false;
-  if (!text_.Open(*env_, FilePath(kTextName), manifest.textLength)) return false;
-  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(manifest);
+  StoreStatus s = log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log);
+  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), manifest.textLength);
+  if (!s.ok()) return s;
+  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
+    return StoreStatus::Damaged(FilePath(kLogName));
+  }
+  return OpenSegments(manifest);
 }
 
-bool IndexStore::OpenSegments(const Manifest& manifest) {
+StoreStatus IndexStore::OpenSegments(const Manifest& manifest) {
   for (uint32_t number : manifest.segments) {
-    std::shared_ptr<Segment> segment = Segment::Open(*env_, SegmentPath(number));
-    if (!segment) return false;
+    const std::u16string path = SegmentPath(number);
+    IoStatus mapped = IoStatus::Ok;
+    std::shared_ptr<Segment> segment = Segment::Open(*env_, path, &mapped);
+    if (!segment) {
+      // A listed segment that is missing or malformed is damage; anything else may pass.
+      const bool damaged = mapped == IoStatus::Ok || mapped == IoStatus::NotFound;
+      return damaged ? StoreStatus::Damaged(path) : StoreStatus::Io(mapped, path);
+    }
     segments_.push_back(std::move(segment));
     segmentNumbers_.push_back(number);
   }
-  return true;
+  return {};
 }
 
-bool IndexStore::StartNewIndex() {
+StoreStatus IndexStore::StartNewIndex() {
   std::string none;
-  return log_.Open(*env_, FilePath(kLogName), 0, &none) && text_.Open(*env_, FilePath(kTextName), 0) &&
-         WriteManifest();
+  StoreStatus s = log_.Open(*env_, FilePath(kLogName), 0, &none);
+  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), 0);
+  if (s.ok()) s = WriteManifest();
+  return s;
 }
 
-bool IndexStore::WriteManifest() {
-  if (!log_.Sync() || !text_.Sync()) return false;
+StoreStatus IndexStore::WriteManifest() {
+  if (StoreStatus s = log_.Sync(); !s.ok()) return s;
+  if (StoreStatus s = text_.Sync(); !s.ok()) return s;
   Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_};
   std::vector<uint8_t> bytes = EncodeManifest(manifest);
-  return Platform::ReplaceFileContents(*env_, FilePath(kManifestName), bytes) == IoStatus::Ok;
+  const std::u16string path = FilePath(kManifestName);
+  return StoreStatus::Io(Platform::ReplaceFileContents(*env_, path, bytes), path);
+}
+
+void IndexStore::NoteSaveFailure(const StoreStatus& why) {
+  std::lock_guard lock(saveErrorMutex_);
+  saveError_ = why;
+  saveFailed_ = true;
+}
+
+void IndexStore::NoteSaved() {
+  std::lock_guard lock(saveErrorMutex_);
+  saveError_ = {};
+  saveFailed_ = false;
+}
+
+StoreStatus IndexStore::LastSaveError() const {
+  std::lock_guard lock(saveErrorMutex_);
+  return saveError_;
 }
 
 void IndexStore::ReleaseAll() {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "base/utf.h"
 #include "index/index_test_support.h"
 #include "index/manifest.h"
 #include "platform/mem_env.h"
@@ -224,6 +226,81 @@ TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
     store.Flush();
     EXPECT_EQ(ReadManifest(env).segments, std::vector<uint32_t>{1});  // numbering starts again
   }
+}
+
+// A file that cannot be opened or read right now (in use, access refused, an I/O
+// error) is not a damaged index: the open fails, nothing is deleted, and a later open
+// finds every document.
+TEST_F(IndexStoreTest, AnOpenThatFailsOnceKeepsTheIndex) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  Add(u"/a/2.txt", u"beta");
+  store_.Close();
+  std::map<std::u16string, std::string> files;
+  env_.ListFolder(kFolder, [&](const Platform::DirEntry& e) {
+    files[e.name] = FileBytes(env_, At(e.name));
+    return true;
+  });
+  enum Step { Open, Read };
+  struct Case {
+    const char* name;
+    std::u16string file;
+    Step step;
+    IoStatus status;
+  } cases[] = {
+      {"manifest in use", u"manifest.dat", Open, IoStatus::SharingViolation},
+      {"manifest unreadable", u"manifest.dat", Read, IoStatus::IoError},
+      {"log access denied", u"docs.log", Open, IoStatus::AccessDenied},
+      {"log unreadable", u"docs.log", Read, IoStatus::IoError},
+      {"text store in use", u"text.dat", Open, IoStatus::SharingViolation},
+      {"segment cannot be mapped", u"seg-1.dat", Open, IoStatus::IoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.step == Open) {
+      env_.FailOpens(At(c.file), c.status);
+    } else {
+      env_.FailReads(At(c.file), c.status);
+    }
+    EXPECT_FALSE(store_.Open(kFolder));
+    EXPECT_FALSE(store_.IsOpen());
+    EXPECT_EQ(store_.OpenFailure().io(), c.status);
+    EXPECT_FALSE(store_.OpenFailure().damaged());
+    EXPECT_EQ(store_.OpenFailure().file(), At(c.file));
+    for (const auto& [name, bytes] : files) EXPECT_EQ(FileBytes(env_, At(name)), bytes) << Utf16ToUtf8(name);
+    ASSERT_TRUE(store_.Open(kFolder));
+    EXPECT_TRUE(store_.OpenFailure().ok());
+    EXPECT_EQ(store_.LiveCount(), 2);
+    EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
+    store_.Close();
+  }
+}
+
+// The reason and the file of the last failed save stay beside the flag, so a message
+// can say what went wrong where.
+TEST_F(IndexStoreTest, AFailedSaveKeepsItsReasonAndFile) {
+  Add(u"/a/1.txt", u"alpha");
+  env_.FailMutation(1, IoStatus::AccessDenied);  // creating seg-1.dat.tmp
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::AccessDenied);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"seg-1.dat.tmp"));
+  EXPECT_EQ(store_.LastSaveError().ToString(), "access denied: " + Utf16ToUtf8(At(u"seg-1.dat.tmp")));
+  store_.Flush();
+  EXPECT_FALSE(store_.SaveFailed());
+  EXPECT_TRUE(store_.LastSaveError().ok());
+
+  env_.SetCapacity(0);
+  EXPECT_EQ(Add(u"/a/2.txt", u"beta"), kNoDocument);
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::DiskFull);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"text.dat"));
+  env_.SetCapacity(UINT64_MAX);
+  Add(u"/a/3.txt", u"gamma");
+  env_.FailOpens(At(u"manifest.dat.tmp"), IoStatus::DiskFull);  // the segment is written, the manifest is not
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::DiskFull);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"manifest.dat"));
 }
 
 TEST_F(IndexStoreTest, ATextThatDoesNotDecompressReadsAsEmpty) {
