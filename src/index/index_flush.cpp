@@ -10,26 +10,6 @@ using Platform::IoStatus;
 
 namespace {
 
-void RemoveTree(Platform::Env& env, const std::u16string& path, Platform::PathStyle style) {
-  std::vector<Platform::DirEntry> entries;
-  if (env.ListFolder(path, [&](const Platform::DirEntry& e) {
-        entries.push_back(e);
-        return true;
-      }) != IoStatus::Ok) {
-    env.RemoveFile(path);
-    return;
-  }
-  for (const auto& e : entries) {
-    const std::u16string child = Platform::JoinPath(path, e.name, style);
-    if (e.info.IsDirectory()) {
-      RemoveTree(env, child, style);
-    } else {
-      env.RemoveFile(child);
-    }
-  }
-  env.RemoveFolder(path);
-}
-
 uint64_t FolderFileBytes(Platform::Env& env, const std::u16string& folder) {
   uint64_t total = 0;
   env.ListFolder(folder, [&](const Platform::DirEntry& e) {
@@ -207,8 +187,8 @@ bool IndexStore::Compact() {
   Flush();
   const std::u16string newFolder = folder_ + u".new";
   const std::u16string oldFolder = folder_ + u".old";
-  RemoveTree(*env_, newFolder, style_);
-  RemoveTree(*env_, oldFolder, style_);
+  Platform::RemoveTree(*env_, newFolder, style_);
+  Platform::RemoveTree(*env_, oldFolder, style_);
   const uint64_t size = FolderFileBytes(*env_, folder_);
   uint64_t free = 0;
   if (env_->FreeSpace(folder_, &free) != IoStatus::Ok || free < size + size / 5) return false;
@@ -222,7 +202,7 @@ bool IndexStore::Compact() {
     }
     target.Close();
     if (!ok) {
-      RemoveTree(*env_, newFolder, style_);
+      Platform::RemoveTree(*env_, newFolder, style_);
       return false;
     }
   }
@@ -265,7 +245,7 @@ bool IndexStore::SwapInFolder(const std::u16string& newFolder, const std::u16str
     }
     OpenFolder();
   }
-  RemoveTree(*env_, swapped ? oldFolder : newFolder, style_);
+  Platform::RemoveTree(*env_, swapped ? oldFolder : newFolder, style_);
   return swapped;
 }
 

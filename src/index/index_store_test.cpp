@@ -11,6 +11,12 @@
 #include "platform/mem_env.h"
 #include "testing/temp_folder.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "platform/posix/native_path.h"
+#endif
+
 namespace Corvan::Search {
 namespace {
 
@@ -571,6 +577,32 @@ TEST(IndexStoreOnDisk, FlushesMergesCompactsAndReopens) {
   ASSERT_TRUE(reopened.Open(folder));
   EXPECT_EQ(TakeSnapshot(reopened, probes), before);
 }
+
+#ifndef _WIN32
+// A link placed in the index folder is removed with the old folder, never followed.
+TEST(IndexStoreOnDisk, CompactionNeverDeletesThroughALink) {
+  using namespace Testing;
+  Corvan::Testing::TempFolder temp;
+  const std::u16string folder = temp.Join(u"index");
+  const std::u16string outside = temp.Join(u"outside");
+  ASSERT_EQ(Platform::Env::Default()->CreateFolder(outside), IoStatus::Ok);
+  const std::u16string precious = Platform::JoinPath(outside, u"precious.txt", Platform::kHostPathStyle);
+  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), precious, AsBytes("keep me")), IoStatus::Ok);
+  IndexStore store;
+  ASSERT_TRUE(store.Open(folder));
+  for (const char16_t* name : {u"link", u"link.dat"}) {
+    const std::u16string link = Platform::JoinPath(folder, name, Platform::kHostPathStyle);
+    ASSERT_EQ(::symlink(Platform::ToNativePath(outside).c_str(), Platform::ToNativePath(link).c_str()), 0);
+  }
+  store.AddDocument(Record(temp.Join(u"a.txt")), u"alpha");
+  store.RemovePath(temp.Join(u"a.txt"));
+  ASSERT_TRUE(store.Compact());
+  store.Reset();
+  std::string bytes;
+  EXPECT_EQ(Platform::ReadWholeFile(*Platform::Env::Default(), precious, &bytes), IoStatus::Ok);
+  EXPECT_EQ(bytes, "keep me");
+}
+#endif
 
 }  // namespace
 }  // namespace Corvan::Search
