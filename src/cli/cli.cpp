@@ -94,15 +94,25 @@ void Context::Warn(const std::string& message) const {
 }
 
 bool OpenIndexForReading(const Context& c, Search::IndexStore& store) {
-  if (store.OpenReadOnly(c.indexFolder)) return true;
-  Platform::FileInfo info;
-  if (c.env.GetFileInfo(c.indexFolder, &info) != Platform::IoStatus::Ok) {
-    c.Fail("there is no index in " + Utf16ToUtf8(c.indexFolder) + " yet; build one with 'corvan index [FOLDER]'");
+  if (store.OpenReadOnly(StoreFolderForReading(c.env, c.indexFolder))) return true;
+  const Search::StoreStatus& why = store.OpenFailure();
+  const std::string where = Utf16ToUtf8(c.indexFolder);
+  if (why.io() == Platform::IoStatus::NotFound) {
+    c.Fail("there is no index in " + where + " yet; build one with 'corvan index [FOLDER]'");
+  } else if (why.damaged()) {
+    c.Fail("the index in " + where + " cannot be read (it is damaged); 'corvan index' rebuilds it");
   } else {
-    c.Fail("the index in " + Utf16ToUtf8(c.indexFolder) +
-           " cannot be read (it is empty or damaged); 'corvan index' rebuilds it");
+    c.Fail("cannot read the index in " + where + ": " + why.ToString());
   }
   return false;
+}
+
+std::string SaveFailureMessage(const std::string& saveError) {
+  std::string message = "the index could not be saved completely (" + saveError + ")";
+  if (saveError.starts_with(Platform::IoStatusName(Platform::IoStatus::DiskFull))) {
+    message += "; free some space on that drive";
+  }
+  return message;
 }
 
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error) {

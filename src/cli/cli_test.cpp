@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "base/utf.h"
@@ -112,6 +115,14 @@ TEST_F(CliTest, IndexSearchLinesStatusAndUpdates) {
   EXPECT_NE(r.out.find("Budget figures follow."), std::string::npos);
   EXPECT_EQ(WithIndex({"lines", "987654", "budget"}).exitCode, 2);
 
+  // The store has a folder of its own; the tool's files lie beside it.
+  std::set<std::u16string> files;
+  Platform::Env::Default()->ListFolder(Utf8ToUtf16(index_), [&](const Platform::DirEntry& e) {
+    files.insert(e.name);
+    return true;
+  });
+  EXPECT_EQ(files, (std::set<std::u16string>{u"store", u"writer.lock", u"names.bin", u"writer-state.txt"}));
+
   r = WithIndex({"status", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\"documents\":2"), std::string::npos) << r.out;
@@ -160,13 +171,51 @@ TEST_F(CliTest, OneWriterAtATimeWhileSearchesGoOn) {
 TEST_F(CliTest, DamagedIndexIsReportedThenRebuilt) {
   Write("a.txt", "alpha");
   IndexDocs();
-  std::u16string manifest = Platform::JoinPath(Utf8ToUtf16(index_), u"manifest.dat", kHostPathStyle);
+  std::u16string manifest = Platform::JoinPath(Utf8ToUtf16(index_), u"store", kHostPathStyle) +
+                            Platform::PathSeparator(kHostPathStyle) + u"manifest.dat";
   ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), manifest, AsBytes("garbage")), Platform::IoStatus::Ok);
   ProcessResult r = WithIndex({"search", "alpha"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot be read (it is damaged)"), std::string::npos) << r.err;
   IndexDocs();
   EXPECT_EQ(WithIndex({"search", "alpha"}).exitCode, 0);
+}
+
+TEST_F(CliTest, StatusSaysWhyTheIndexCouldNotBeSaved) {
+  Write("a.txt", "alpha");
+  IndexDocs();
+  const std::u16string state = Platform::JoinPath(Utf8ToUtf16(index_), u"writer-state.txt", kHostPathStyle);
+  std::string text;
+  ASSERT_EQ(Platform::ReadWholeFile(*Platform::Env::Default(), state, &text), Platform::IoStatus::Ok);
+  text += "saveError=disk full: /data/index/store/text.dat\n";
+  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), state, AsBytes(text)), Platform::IoStatus::Ok);
+  ProcessResult r = WithIndex({"status"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("(disk full: /data/index/store/text.dat); free some space on that drive"), std::string::npos)
+      << r.out;
+  r = WithIndex({"status", "--json"});
+  EXPECT_NE(r.out.find("\"saveFailed\":true,\"saveError\":\"disk full: /data/index/store/text.dat\""),
+            std::string::npos)
+      << r.out;
+}
+
+// Over 20000 removed versions, more than the live ones: a complete run compacts the
+// index before it ends.
+TEST_F(CliTest, AnIndexRunCompactsWhenMostOfTheIndexIsOld) {
+  Write("keep.txt", "kept words");
+  const std::u16string many = Utf8ToUtf16(Doc("many"));
+  ASSERT_EQ(Platform::Env::Default()->CreateFolder(many), Platform::IoStatus::Ok);
+  // Plain streams: the Env makes every new file durable, which takes minutes here.
+  for (int i = 0; i < 20002; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    std::ofstream(std::filesystem::path(Platform::JoinPath(many, Utf8ToUtf16(name), kHostPathStyle))) << name;
+  }
+  IndexDocs();
+  ASSERT_EQ(Platform::RemoveTree(*Platform::Env::Default(), many), Platform::IoStatus::Ok);
+  IndexDocs();
+  ProcessResult r = WithIndex({"status", "--json"});
+  EXPECT_NE(r.out.find("\"documents\":1,\"removedVersions\":0,"), std::string::npos) << r.out;
+  EXPECT_EQ(WithIndex({"search", "kept"}).exitCode, 0);
 }
 
 TEST_F(CliTest, InteractiveSearchAnswersEachLine) {
@@ -202,6 +251,9 @@ TEST_F(CliTest, WatchMakesNewFilesSearchableFromAnotherProcess) {
     return false;
   };
   EXPECT_TRUE(waitFor("initial"));
+  ProcessResult second = WithIndex({"index", docs_});
+  EXPECT_EQ(second.exitCode, 2);
+  EXPECT_NE(second.err.find("another corvan is already writing"), std::string::npos) << second.err;
   Write("second.txt", "freshly saved words");
   EXPECT_TRUE(waitFor("freshly"));
   stop = true;  // Ctrl+C: a clean stop that leaves the index saved

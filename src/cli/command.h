@@ -42,6 +42,8 @@ void InstallInterruptHandler();
 
 // Opens the index for reading; on failure prints why and returns false.
 bool OpenIndexForReading(const Context& c, Search::IndexStore& store);
+// What to tell the user about a failed save, from its reason ("disk full: FILE").
+std::string SaveFailureMessage(const std::string& saveError);
 // A folder argument as an absolute path that must name an existing folder.
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error);
 

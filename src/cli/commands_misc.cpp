@@ -68,6 +68,12 @@ uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder) {
   return total;
 }
 
+// The store's files and the tool's files beside them.
+uint64_t LocationBytes(Platform::Env& env, std::u16string_view location, std::u16string_view storeFolder) {
+  uint64_t total = FolderBytes(env, storeFolder);
+  return storeFolder == location ? total : total + FolderBytes(env, location);
+}
+
 }  // namespace
 
 int RunStatus(Context& c) {
@@ -76,13 +82,15 @@ int RunStatus(Context& c) {
   if (!OpenIndexForReading(c, store)) return kExitError;
   std::optional<WriterState> state = LoadState(c.env, c.indexFolder);
   WriterState w = state.value_or(WriterState{});
-  uint64_t documents = uint64_t(store.LiveCount()), removed = store.DeadCount(), size = FolderBytes(c.env, c.indexFolder);
+  uint64_t documents = uint64_t(store.LiveCount()), removed = store.DeadCount(),
+           size = LocationBytes(c.env, c.indexFolder, store.folder());
   if (c.json) {
     std::string roots;
     for (const auto& r : w.roots) roots += (roots.empty() ? "" : ",") + JsonString(Utf16ToUtf8(r));
     c.console.Out("{\"index\":" + JsonString(Utf16ToUtf8(c.indexFolder)) + ",\"documents\":" + std::to_string(documents) +
                   ",\"removedVersions\":" + std::to_string(removed) + ",\"names\":" + std::to_string(w.names) +
-                  ",\"bytes\":" + std::to_string(size) + ",\"saveFailed\":" + (w.saveFailed ? "true" : "false") +
+                  ",\"bytes\":" + std::to_string(size) + ",\"saveFailed\":" + (w.saveError.empty() ? "false" : "true") +
+                  (w.saveError.empty() ? std::string() : ",\"saveError\":" + JsonString(w.saveError)) +
                   ",\"firstPassDone\":" + (w.firstPassDone ? "true" : "false") + ",\"updated\":" +
                   (w.updated ? JsonString(FormatIsoDate(w.updated)) : std::string("null")) + ",\"folders\":[" + roots +
                   "]}\n");
@@ -94,7 +102,9 @@ int RunStatus(Context& c) {
                     "Index size:   " + FormatSize(size) + (removed ? " (" + FormatCount(removed) + " old versions to compact)" : "") + "\n" +
                     "First pass:   " + (w.firstPassDone ? "done" : "not finished") + "\n" +
                     "Last update:  " + FormatDate(w.updated) + "\n";
-  if (w.saveFailed) out += c.console.Paint("Save failures: the index could not be saved; check that the drive has free space.", Style::Warning) + "\n";
+  if (!w.saveError.empty()) {
+    out += "Save failure: " + c.console.Paint(SaveFailureMessage(w.saveError), Style::Warning) + "\n";
+  }
   for (const auto& r : w.roots) out += "Folder:       " + Utf16ToUtf8(r) + "\n";
   c.console.Out(out);
   return kExitOk;

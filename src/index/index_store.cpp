@@ -13,22 +13,21 @@ constexpr std::u16string_view kManifestName = u"manifest.dat";
 constexpr std::u16string_view kLogName = u"docs.log";
 constexpr std::u16string_view kTextName = u"text.dat";
 
-// Index files are the manifest, the text store and the segments (with their ".tmp"
-// siblings): every name containing ".dat", and the log.
-bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style) {
-  if (Platform::PathsEqual(name, kLogName, style)) return true;
-  for (size_t i = 0; i + 4 <= name.size(); ++i) {
-    if (Platform::PathsEqual(name.substr(i, 4), u".dat", style)) return true;
-  }
-  return false;
-}
-
 std::u16string WithoutTrailingSeparators(std::u16string_view folder, Platform::PathStyle style) {
   while (folder.size() > 1 && Platform::IsPathSeparator(folder.back(), style)) folder.remove_suffix(1);
   return std::u16string(folder);
 }
 
 }  // namespace
+
+// Every name containing ".dat", and the log.
+bool IndexStore::IsIndexFileName(std::u16string_view name, Platform::PathStyle style) {
+  if (Platform::PathsEqual(name, kLogName, style)) return true;
+  for (size_t i = 0; i + 4 <= name.size(); ++i) {
+    if (Platform::PathsEqual(name.substr(i, 4), u".dat", style)) return true;
+  }
+  return false;
+}
 
 IndexStore::IndexStore(Platform::Env* env, Platform::PathStyle style) : env_(env), style_(style), table_(style) {}
 
@@ -93,7 +92,7 @@ StoreStatus IndexStore::LoadForReading() {
 // A damaged index is replaced; an unavailable one is left as it is for a later open.
 bool IndexStore::OpenFolder() {
   openFailure_ = {};
-  RecoverInterruptedSwap();
+  FinishInterruptedCompaction();
   env_->CreateFolder(folder_);
   Platform::FileInfo info;
   IoStatus s = env_->GetFileInfo(folder_, &info);
@@ -115,12 +114,18 @@ bool IndexStore::OpenFolder() {
 
 // A compaction moves the index folder aside before it moves the rebuilt one in; a
 // crash between the two moves leaves only the ".old" folder, which still holds the
-// last committed index.
-void IndexStore::RecoverInterruptedSwap() {
-  Platform::FileInfo info;
-  if (env_->GetFileInfo(folder_, &info) != IoStatus::NotFound) return;
+// last committed index. Once the index folder is in place, whatever a compaction cut
+// short left in ".new" and ".old" is of no further use.
+void IndexStore::FinishInterruptedCompaction() {
   const std::u16string old = folder_ + u".old";
-  if (env_->GetFileInfo(old, &info) == IoStatus::Ok && info.IsDirectory()) env_->Move(old, folder_, false);
+  Platform::FileInfo info;
+  if (env_->GetFileInfo(folder_, &info) == IoStatus::NotFound && env_->GetFileInfo(old, &info) == IoStatus::Ok &&
+      info.IsDirectory()) {
+    env_->Move(old, folder_, false);
+  }
+  if (env_->GetFileInfo(folder_, &info) != IoStatus::Ok) return;
+  Platform::RemoveTree(*env_, old, style_);
+  Platform::RemoveTree(*env_, folder_ + u".new", style_);
 }
 
 StoreStatus IndexStore::Load() {

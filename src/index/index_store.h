@@ -71,6 +71,9 @@ class IndexStore {
   // Discards the index's contents and deletes its files; the store is closed after.
   void Reset();
   bool IsOpen() const { return log_.IsOpen(); }
+  // Whether `name` is one of the files a store keeps in its folder: the manifest, the
+  // text store, the segments (with their temporary files) and the log.
+  static bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style);
   bool IsReadOnly() const { return readOnly_; }
   const std::u16string& folder() const { return folder_; }
   Platform::PathStyle style() const { return style_; }
@@ -120,7 +123,7 @@ class IndexStore {
 
   // Opening and loading (index_store.cpp).
   bool OpenFolder();
-  void RecoverInterruptedSwap();
+  void FinishInterruptedCompaction();
   StoreStatus Load();
   StoreStatus LoadCommitted(const Manifest& manifest);
   StoreStatus LoadForReading();

@@ -188,11 +188,14 @@ void Indexer::Impl::IdleMaintenance() {
   }
 }
 
+bool CompactionDue(const IndexStore& store) {
+  uint64_t dead = store.DeadCount(), live = uint64_t(std::max<int64_t>(0, store.LiveCount()));
+  uint64_t deadBytes = store.DeadBytes(), totalBytes = store.TextBytes();
+  return (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
+}
+
 void Indexer::Impl::CompactIfWorthIt() {
-  uint64_t dead = store_->DeadCount(), live = uint64_t(std::max<int64_t>(0, store_->LiveCount()));
-  uint64_t deadBytes = store_->DeadBytes(), totalBytes = store_->TextBytes();
-  bool worth = (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
-  if (!worth) return;
+  if (!CompactionDue(*store_)) return;
   // Never while a full pass runs: the pass marks documents by id, and compaction renumbers them.
   std::unique_lock passLock(passMu_, std::try_to_lock);
   if (passLock.owns_lock()) store_->Compact();
