@@ -2,7 +2,6 @@
 // and does the housekeeping while nothing else is to be done.
 #include <chrono>
 
-#include "extract/doc_kind.h"
 #include "extract/extract.h"
 #include "index/index_store.h"
 #include "indexer/indexer_impl.h"
@@ -151,10 +150,8 @@ void Indexer::Impl::RunJob(WriterJob& job) {
       break;
     }
     case WriterJob::Type::Remove:
-      // A path with no kind may have been a folder.
-      if (!store_->RemovePath(job.record.path) && KindOf(job.record.path) == DocKind::None) {
-        store_->RemoveFolder(job.record.path);
-      }
+      // A path that was no document may have been a folder, whatever its name looks like.
+      if (!store_->RemovePath(job.record.path)) store_->RemoveFolder(job.record.path);
       break;
     case WriterJob::Type::Prune: Prune(); break;
   }
