@@ -115,8 +115,10 @@ std::string SaveFailureMessage(const std::string& saveError) {
   return message;
 }
 
+std::u16string PathFromArgument(const std::string& arg) { return Platform::AbsolutePath(Utf8ToUtf16KeepingBytes(arg)); }
+
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error) {
-  std::u16string path = Platform::AbsolutePath(Utf8ToUtf16(arg));
+  std::u16string path = PathFromArgument(arg);
   Platform::FileInfo info;
   if (c.env.GetFileInfo(path, &info) != Platform::IoStatus::Ok) {
     error = "no such folder: " + arg;
@@ -164,7 +166,7 @@ int Run(const std::vector<std::string>& args, Console& console) {
   if (context.json) console.SetColor(ColorChoice::Never);
   auto index = context.args.Value("index");
   if (index && index->empty()) return context.Fail("--index needs a folder");
-  context.indexFolder = index ? Platform::AbsolutePath(Utf8ToUtf16(*index)) : DefaultIndexFolder(context.env);
+  context.indexFolder = index ? PathFromArgument(*index) : DefaultIndexFolder(context.env);
   return Dispatch(*info, context);
 }
 

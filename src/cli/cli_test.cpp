@@ -218,6 +218,29 @@ TEST_F(CliTest, AnIndexRunCompactsWhenMostOfTheIndexIsOld) {
   EXPECT_EQ(WithIndex({"search", "kept"}).exitCode, 0);
 }
 
+#ifndef _WIN32
+// Old Korean and Japanese archives hold names in CP949 or Shift-JIS: such names are
+// indexed, found and printed as the bytes they are.
+TEST_F(CliTest, NamesThatAreNotUtf8AreFoundAndPrintedAsTheyAre) {
+  const std::string picture = docs_ + "/\xB9\xAE\xBC\xAD-report.bin";  // "문서" in CP949
+  const std::string memo = docs_ + "/\x95\xB6\x8F\x91-memo.txt";         // "文書" in Shift-JIS
+  std::ofstream(picture) << "picture";
+  std::ofstream(memo) << "memo words";
+  IndexDocs();
+  ProcessResult r = WithIndex({"search", "report"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(picture + "  "), std::string::npos) << r.out;
+  r = WithIndex({"search", "memo", "--json"});
+  EXPECT_NE(r.out.find("\\udc95\\udcb6\\udc8f\\udc91-memo.txt\""), std::string::npos) << r.out;
+  r = WithIndex({"lines", memo, "words"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find(memo + "\n"), 0u) << r.out;
+  // Another run reads the names the first one saved.
+  IndexDocs();
+  EXPECT_EQ(WithIndex({"search", "report"}).out.find(picture + "  "), 0u);
+}
+#endif
+
 TEST_F(CliTest, InteractiveSearchAnswersEachLine) {
   Write("a.txt", "alpha beta");
   Write("b.txt", "gamma");

@@ -44,6 +44,8 @@ void InstallInterruptHandler();
 bool OpenIndexForReading(const Context& c, Search::IndexStore& store);
 // What to tell the user about a failed save, from its reason ("disk full: FILE").
 std::string SaveFailureMessage(const std::string& saveError);
+// A path argument made absolute; on Linux its bytes that are not UTF-8 are kept.
+std::u16string PathFromArgument(const std::string& arg);
 // A folder argument as an absolute path that must name an existing folder.
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error);
 

@@ -204,7 +204,7 @@ int RunWatch(Context& c) {
   if (auto failed = session.Start()) return *failed;
   if (!c.json) {
     std::string folders;
-    for (const auto& r : session.roots()) folders += " " + Utf16ToUtf8(r);
+    for (const auto& r : session.roots()) folders += " " + PathText(r);
     c.console.Err("Watching" + folders + "; Ctrl+C stops.\n");
   }
   std::string lastLine;

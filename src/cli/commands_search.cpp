@@ -158,7 +158,7 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
   if (auto v = a.Value("folder")) {
     std::string error;
     auto folder = ExistingFolder(c, *v, error);
-    s.request.folder = folder ? *folder : Platform::AbsolutePath(Utf8ToUtf16(*v));
+    s.request.folder = folder ? *folder : PathFromArgument(*v);
   }
   if (auto v = a.Value("sort")) {
     struct K {
@@ -234,7 +234,7 @@ std::optional<Search::MatchLine> BestLine(Search::IndexStore& store, const Hit& 
 void PrintText(const Context& c, Search::IndexStore& store, std::u16string_view query, const Answer& a) {
   std::string out;
   for (const Hit& h : a.hits) {
-    out += c.console.Paint(Utf16ToUtf8(h.path), Style::Path) + "  " +
+    out += c.console.Paint(PathText(h.path), Style::Path) + "  " +
            c.console.Paint(FormatDate(h.lastWrite) + "  " + FormatSize(h.size), Style::Dim) + "\n";
     if (auto line = BestLine(store, h, query)) {
       out += "    " + Highlighted(c, *line) + "\n";
@@ -259,7 +259,7 @@ void PrintJson(const Context& c, Search::IndexStore& store, std::u16string_view 
   for (size_t i = 0; i < a.hits.size(); ++i) {
     const Hit& h = a.hits[i];
     if (i) out += ",";
-    out += "\n{\"path\":" + JsonString(Utf16ToUtf8(h.path)) +
+    out += "\n{\"path\":" + JsonPath(h.path) +
            ",\"id\":" + (h.id == Search::kNoDocument ? std::string("null") : std::to_string(h.id)) +
            ",\"size\":" + std::to_string(h.size) + ",\"modified\":" + JsonString(FormatIsoDate(h.lastWrite)) +
            ",\"kind\":" + JsonString(KindName(h.kind)) + ",\"outcome\":" + JsonString(OutcomeName(h.outcome));
@@ -319,14 +319,14 @@ int RunLines(Context& c) {
     Search::IndexStore::View view(store);
     if (id < view.DocumentCount()) hit = view.MakeHit(uint32_t(id));
   } else {
-    hit = store.LookupPath(Platform::AbsolutePath(Utf8ToUtf16(p[0])));
+    hit = store.LookupPath(PathFromArgument(p[0]));
   }
   if (!hit) return c.Fail("'" + p[0] + "' is not in the index");
   std::u16string query = Utf8ToUtf16(JoinQuery({p.begin() + 1, p.end()}));
   uint64_t remaining = 0;
   auto lines = Search::MatchingLines(store.GetText(hit->id), query, 60, kLineWidth, &remaining);
   if (c.json) {
-    std::string out = "{\"path\":" + JsonString(Utf16ToUtf8(hit->path)) + ",\"outcome\":" +
+    std::string out = "{\"path\":" + JsonPath(hit->path) + ",\"outcome\":" +
                       JsonString(OutcomeName(hit->outcome)) + ",\"remaining\":" + std::to_string(remaining) +
                       ",\"lines\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -336,7 +336,7 @@ int RunLines(Context& c) {
     c.console.Out(out + "]}\n");
     return lines.empty() ? kExitNothing : kExitOk;
   }
-  std::string out = c.console.Paint(Utf16ToUtf8(hit->path), Style::Path) + "\n";
+  std::string out = c.console.Paint(PathText(hit->path), Style::Path) + "\n";
   for (const auto& line : lines) out += "  " + Highlighted(c, line) + "\n";
   c.console.Out(out);
   if (hit->outcome != Search::ExtractOutcome::Read) {

@@ -134,11 +134,11 @@ bool SaveNames(Platform::Env& env, std::u16string_view location, const Search::N
   uint64_t count = 0;
   size_t countAt = out.size();
   PutU64(out, 0);
-  const std::string separator = Utf16ToUtf8(std::u16string(1, Platform::PathSeparator(reader.style())));
+  const char separator = char(Platform::PathSeparator(reader.style()));
   for (const auto& entry : reader.names()) {
     if (entry.folder == Search::NameIndex::kNone) continue;
     if (folderPaths[entry.folder].empty()) folderPaths[entry.folder] = reader.FolderPath(entry.folder);
-    std::string path = Utf16ToUtf8(folderPaths[entry.folder]) + separator + std::string(reader.NameBytes(entry));
+    std::string path = Utf16ToUtf8KeepingBytes(folderPaths[entry.folder]) + separator + std::string(reader.NameBytes(entry));
     PutU32(out, uint32_t(path.size()));
     out.insert(out.end(), path.begin(), path.end());
     PutU64(out, entry.size());
@@ -162,7 +162,7 @@ void LoadNames(Platform::Env& env, std::u16string_view location, Search::NameInd
     Bytes path = r.Span(r.U32());
     uint64_t size = r.U64(), lastWrite = r.U64();
     if (!r.ok()) break;
-    names.PutName(Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(path.data()), path.size())), size,
+    names.PutName(Utf8ToUtf16KeepingBytes(std::string_view(reinterpret_cast<const char*>(path.data()), path.size())), size,
                   lastWrite);
   }
 }
@@ -171,7 +171,7 @@ bool SaveState(Platform::Env& env, std::u16string_view location, const WriterSta
   std::string text = "firstPassDone=" + std::to_string(state.firstPassDone) + "\nsaveError=" +
                      OneLine(state.saveError) + "\nnames=" + std::to_string(state.names) +
                      "\nupdated=" + std::to_string(state.updated) + "\n";
-  for (const auto& root : state.roots) text += "root=" + Utf16ToUtf8(root) + "\n";
+  for (const auto& root : state.roots) text += "root=" + Utf16ToUtf8KeepingBytes(root) + "\n";
   return Platform::ReplaceFileContents(env, In(location, kStateName), AsBytes(text)) == IoStatus::Ok;
 }
 
@@ -194,7 +194,7 @@ std::optional<WriterState> LoadState(Platform::Env& env, std::u16string_view loc
     else if (key == "saveFailed" && value == "1") state.saveError = "the reason was not recorded";  // older files
     else if (key == "names") state.names = number();
     else if (key == "updated") state.updated = number();
-    else if (key == "root") state.roots.push_back(Utf8ToUtf16(value));
+    else if (key == "root") state.roots.push_back(Utf8ToUtf16KeepingBytes(value));
   }
   return state;
 }

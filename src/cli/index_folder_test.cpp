@@ -153,6 +153,30 @@ TEST(IndexLocation, AnIndexOfTheEarlierLayoutMovesIntoTheStoreFolder) {
   }
 }
 
+// Names of the earlier runs come back exactly, also those whose bytes are not UTF-8
+// on Linux.
+TEST(IndexLocation, SavedNamesComeBackAsTheyWere) {
+  MemEnv env;
+  ASSERT_EQ(env.CreateFolder(kDocs), IoStatus::Ok);
+  std::vector<std::u16string> paths = {Under(kDocs, u"사진.jpg"), Under(Under(kDocs, u"sub"), u"a.bin")};
+  if constexpr (kHostPathStyle == Platform::PathStyle::Posix) {
+    paths.push_back(u"/docs/\xDCC7\xDCD1/\xDCB9\xDCAE\xDCBC\xDCAD-report.bin");
+  }
+  Search::NameIndex names;
+  for (const auto& p : paths) names.PutName(p, 3, 4);
+  ASSERT_EQ(names.NameCount(), paths.size());
+  ASSERT_TRUE(SaveNames(env, kDocs, names));
+  Search::NameIndex loaded;
+  LoadNames(env, kDocs, loaded);
+  Search::NameIndex::Reader reader(loaded);
+  std::vector<std::u16string> back;
+  for (const auto& e : reader.names()) {
+    if (e.folder == Search::NameIndex::kNone) continue;
+    back.push_back(Under(reader.FolderPath(e.folder), Utf8ToUtf16KeepingBytes(reader.NameBytes(e))));
+  }
+  EXPECT_EQ(back, paths);
+}
+
 TEST(IndexLocation, TheStateKeepsFoldersAndTheSaveErrorOnOneLine) {
   MemEnv env;
   ASSERT_EQ(env.CreateFolder(kDocs), IoStatus::Ok);
