@@ -150,7 +150,8 @@ int Run(const std::vector<std::string>& args, Console& console) {
   std::vector<OptionInfo> known = info->options;
   known.insert(known.end(), kCommonOptions.begin(), kCommonOptions.end());
   std::string error;
-  auto parsed = ParseArguments(std::span(args).subspan(1), known, error);
+  auto parsed = ParseArguments(std::span(args).subspan(1), known, error,
+                               info->takesQuery ? ArgumentStyle::Query : ArgumentStyle::Plain);
   if (!parsed) return context.Fail(error + "; run 'corvan " + args[0] + " --help'");
   context.args = std::move(*parsed);
   if (context.args.Has("help")) {

@@ -138,6 +138,49 @@ TEST_F(CliTest, IndexSearchLinesStatusAndUpdates) {
   EXPECT_EQ(WithIndex({"search", "annual"}).exitCode, 1);
 }
 
+// Under a column sort the documents and the other files by name come in one order.
+TEST_F(CliTest, ColumnSortsMergeDocumentsAndNames) {
+  Write("budget-a.txt", "budget 10");
+  Write("budget-c.txt", std::string(30, 'c'));
+  Write("budget-b.bin", std::string(20, 'b'));
+  IndexDocs();
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> order;
+  } cases[] = {
+      {{"--sort", "size"}, {"budget-c.txt", "budget-b.bin", "budget-a.txt"}},
+      {{"--sort", "size", "--reverse"}, {"budget-a.txt", "budget-b.bin", "budget-c.txt"}},
+      {{"--sort", "name"}, {"budget-a.txt", "budget-b.bin", "budget-c.txt"}},
+      {{"--sort", "size", "-r"}, {"budget-a.txt", "budget-b.bin", "budget-c.txt"}},  // before the first word
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"search", "budget", "--json"};
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    ProcessResult r = WithIndex(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<size_t> at;
+    for (const auto& name : c.order) at.push_back(r.out.find(name));
+    EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << testing::PrintToString(c.options)
+                                                                               << r.out;
+  }
+}
+
+// After the first query word "-r" excludes the word r instead of reversing the order;
+// on a terminal overlapping matches are painted as one.
+TEST_F(CliTest, QueryWordsWithADashAndOverlappingHighlights) {
+  Write("plan.txt", "budget plan");
+  Write("r.txt", "budget r items abcdef");
+  IndexDocs();
+  ProcessResult r = WithIndex({"search", "budget", "-r", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("plan.txt"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("r.txt"), std::string::npos) << r.out;
+
+  r = WithIndex({"lines", "--color", "always", Doc("r.txt"), "abcd", "cdef"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\x1b[1;31mabcdef\x1b[0m"), std::string::npos) << testing::PrintToString(r.out);
+}
+
 TEST_F(CliTest, ExtractShowsTextAndOutcome) {
   Write("note.txt", "첫 줄\r\n둘째 줄\r\n");
   Write("data.bin", std::string("\0\1\2binary", 9));

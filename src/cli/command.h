@@ -22,6 +22,9 @@ struct CommandInfo {
   const char* summary;  // one line
   const char* details;  // paragraphs after the usage, may be empty
   std::vector<OptionInfo> options;  // besides the common ones
+  // The positional arguments end in a query: after its first word a single-dash word
+  // is a query word (ArgumentStyle::Query).
+  bool takesQuery = false;
 };
 
 struct Context {
