@@ -245,6 +245,9 @@ TEST_F(CliTest, StatusSaysWhyTheIndexCouldNotBeSaved) {
 // Over 20000 removed versions, more than the live ones: a complete run compacts the
 // index before it ends.
 TEST_F(CliTest, AnIndexRunCompactsWhenMostOfTheIndexIsOld) {
+#ifdef _WIN32
+  GTEST_SKIP() << "20000 files take minutes under Wine; the run's ending is the same code natively";
+#endif
   Write("keep.txt", "kept words");
   const std::u16string many = Utf8ToUtf16(Doc("many"));
   ASSERT_EQ(Platform::Env::Default()->CreateFolder(many), Platform::IoStatus::Ok);

@@ -118,8 +118,8 @@ bool OpenForWriting(Platform::Env& env, std::u16string_view location, Search::In
   if (IoStatus s = MoveEarlierLayout(env, location); s != IoStatus::Ok) {
     error = "cannot move the index in " + Utf16ToUtf8(location) + " into its own folder: " + Platform::IoStatusName(s);
   } else if (!store.Open(StoreFolder(location))) {
-    error = "cannot open the index in " + Utf16ToUtf8(location) + ": " + store.OpenFailure().ToString() +
-            "; try again when the file is free";
+    error = "cannot open the index in " + Utf16ToUtf8(location) + ": " + store.OpenFailure().ToString();
+    if (store.OpenFailure().io() == IoStatus::SharingViolation) error += "; try again when it is free";
   } else {
     return true;
   }

@@ -153,6 +153,28 @@ TEST(IndexLocation, AnIndexOfTheEarlierLayoutMovesIntoTheStoreFolder) {
   }
 }
 
+// A store file in use stops the writer with the reason and the file; nothing is lost
+// and the lock is free again.
+TEST(IndexLocation, AWriterThatCannotOpenTheStoreSaysWhyAndKeepsIt) {
+  MemEnv env;
+  {
+    Writer writer(env);
+    ASSERT_TRUE(writer.Open(env, kLocation));
+    AddDocuments(writer.store, 3);
+  }
+  const std::u16string log = Under(StoreFolder(kLocation), u"docs.log");
+  env.FailOpens(log, IoStatus::SharingViolation);
+  Writer blocked(env);
+  std::string error;
+  EXPECT_FALSE(OpenForWriting(env, kLocation, blocked.store, &blocked.lock, error));
+  EXPECT_EQ(error, "cannot open the index in " + Utf16ToUtf8(kLocation) + ": in use by another program: " +
+                       Utf16ToUtf8(log) + "; try again when it is free");
+  EXPECT_FALSE(blocked.lock);
+  Writer next(env);
+  ASSERT_TRUE(next.Open(env, kLocation));
+  EXPECT_EQ(next.store.LiveCount(), 3);
+}
+
 // Names of the earlier runs come back exactly, also those whose bytes are not UTF-8
 // on Linux.
 TEST(IndexLocation, SavedNamesComeBackAsTheyWere) {
