@@ -45,6 +45,18 @@ class CliTest : public testing::Test {
     return Corvan(std::move(args), std::move(options));
   }
 
+  // 20002 small text files in the folder "many" of the documents, which it returns.
+  std::u16string MakeManyFiles() {
+    const std::u16string many = Utf8ToUtf16(Doc("many"));
+    EXPECT_EQ(Platform::Env::Default()->CreateFolder(many), Platform::IoStatus::Ok);
+    // Plain streams: the Env makes every new file durable, which takes minutes here.
+    for (int i = 0; i < 20002; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".txt";
+      std::ofstream(std::filesystem::path(Platform::JoinPath(many, Utf8ToUtf16(name), kHostPathStyle))) << name;
+    }
+    return many;
+  }
+
   void IndexDocs() {
     ProcessResult r = WithIndex({"index", docs_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -249,18 +261,45 @@ TEST_F(CliTest, AnIndexRunCompactsWhenMostOfTheIndexIsOld) {
   GTEST_SKIP() << "20000 files take minutes under Wine; the run's ending is the same code natively";
 #endif
   Write("keep.txt", "kept words");
-  const std::u16string many = Utf8ToUtf16(Doc("many"));
-  ASSERT_EQ(Platform::Env::Default()->CreateFolder(many), Platform::IoStatus::Ok);
-  // Plain streams: the Env makes every new file durable, which takes minutes here.
-  for (int i = 0; i < 20002; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    std::ofstream(std::filesystem::path(Platform::JoinPath(many, Utf8ToUtf16(name), kHostPathStyle))) << name;
-  }
+  const std::u16string many = MakeManyFiles();
   IndexDocs();
   ASSERT_EQ(Platform::RemoveTree(*Platform::Env::Default(), many), Platform::IoStatus::Ok);
   IndexDocs();
   ProcessResult r = WithIndex({"status", "--json"});
   EXPECT_NE(r.out.find("\"documents\":1,\"removedVersions\":0,"), std::string::npos) << r.out;
+  EXPECT_EQ(WithIndex({"search", "kept"}).exitCode, 0);
+}
+
+// A watch that compacts its index keeps its writer lock: another writer is still
+// refused.
+TEST_F(CliTest, AWatchThatCompactedStillKeepsOtherWritersOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "20000 files take minutes under Wine; the lock and the compaction are the same code natively";
+#endif
+  Write("keep.txt", "kept words");
+  const std::u16string many = MakeManyFiles();
+  ProcessResult watch;
+  std::atomic<bool> stop{false};
+  Testing::ProcessOptions options;
+  options.interrupt = &stop;
+  options.timeoutMs = 300000;
+  std::thread watcher([&] { watch = WithIndex({"watch", "--timeout", "240", docs_}, options); });
+  auto waitForStatus = [&](const std::string& part) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(500))) {
+      if (WithIndex({"status", "--json"}).out.find(part) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitForStatus("\"documents\":20003,"));
+  EXPECT_EQ(Platform::RemoveTree(*Platform::Env::Default(), many), Platform::IoStatus::Ok);
+  EXPECT_TRUE(waitForStatus("\"documents\":1,\"removedVersions\":0,"));  // compacted
+  ProcessResult second = WithIndex({"index", docs_});
+  EXPECT_EQ(second.exitCode, 2);
+  EXPECT_NE(second.err.find("another corvan is already writing"), std::string::npos) << second.err;
+  stop = true;
+  watcher.join();
+  EXPECT_EQ(watch.exitCode, 0) << watch.err;
   EXPECT_EQ(WithIndex({"search", "kept"}).exitCode, 0);
 }
 
