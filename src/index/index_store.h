@@ -35,7 +35,6 @@
 #include "index/manifest.h"
 #include "index/pending_postings.h"
 #include "index/segment.h"
-#include "index/segment_writer.h"
 #include "index/store_status.h"
 #include "index/text_store.h"
 #include "platform/env.h"
@@ -44,6 +43,8 @@
 #include "search/terms.h"
 
 namespace Corvan::Search {
+
+class SegmentWriter;
 
 class IndexStore {
  public:
