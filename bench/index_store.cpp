@@ -47,29 +47,12 @@ class BenchFolder {
     path_.assign(path.begin(), path.end());
     env_.CreateFolder(path_);
   }
-  ~BenchFolder() { Remove(path_); }
+  ~BenchFolder() { Platform::RemoveTree(env_, path_); }
   std::u16string Join(std::u16string_view name) const {
     return Platform::JoinPath(path_, name, Platform::kHostPathStyle);
   }
 
  private:
-  void Remove(const std::u16string& path) {
-    std::vector<Platform::DirEntry> entries;
-    env_.ListFolder(path, [&](const Platform::DirEntry& e) {
-      entries.push_back(e);
-      return true;
-    });
-    for (const auto& e : entries) {
-      const std::u16string child = Platform::JoinPath(path, e.name, Platform::kHostPathStyle);
-      if (e.info.IsDirectory()) {
-        Remove(child);
-      } else {
-        env_.RemoveFile(child);
-      }
-    }
-    env_.RemoveFolder(path);
-  }
-
   Platform::Env& env_ = *Platform::Env::Default();
   std::u16string path_;
 };

@@ -24,8 +24,9 @@ void PutUtf8(char32_t c, std::string& out) {
   }
 }
 
-// Walks UTF-16; returns false at the first unpaired surrogate when strict.
-template <bool kStrict>
+// Walks UTF-16; returns false at the first unpaired surrogate when strict. With
+// kKeepBytes a unit U+DC80-U+DCFF standing alone becomes the byte it stands for.
+template <bool kStrict, bool kKeepBytes = false>
 bool Utf16To8(std::u16string_view in, std::string& out) {
   out.reserve(out.size() + in.size());
   for (size_t i = 0; i < in.size(); ++i) {
@@ -37,6 +38,8 @@ bool Utf16To8(std::u16string_view in, std::string& out) {
     } else if (IsHighSurrogate(u) && i + 1 < in.size() && IsLowSurrogate(in[i + 1])) {
       PutUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00), out);
       ++i;
+    } else if (kKeepBytes && u >= 0xDC80 && u <= 0xDCFF) {
+      out.push_back(static_cast<char>(u - 0xDC00));
     } else if (kStrict) {
       return false;
     } else {
@@ -97,7 +100,9 @@ bool ThreeByteSequence(std::string_view in, char32_t* codePoint) {
   return true;
 }
 
-template <bool kStrict>
+// With kKeepBytes every byte that begins no well-formed sequence becomes one unit
+// U+DC80-U+DCFF (ASCII bytes always begin one).
+template <bool kStrict, bool kKeepBytes = false>
 bool Utf8To16(std::string_view in, std::u16string& out) {
   // No sequence yields more UTF-16 units than it has bytes, so the output is sized
   // once and written through a pointer; this runs on every file name of a search.
@@ -124,6 +129,9 @@ bool Utf8To16(std::string_view in, std::u16string& out) {
         *at++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
       }
       i += n;
+    } else if (kKeepBytes) {
+      *at++ = static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(in[i]));
+      ++i;
     } else if (kStrict) {
       out.resize(start);
       return false;
@@ -177,6 +185,26 @@ std::string Utf16ToUtf8(std::u16string_view in) {
 std::u16string Utf8ToUtf16(std::string_view in) {
   std::u16string out;
   AppendUtf16(in, out);
+  return out;
+}
+
+bool Utf16ToUtf8KeepingBytesStrict(std::u16string_view in, std::string& out) {
+  out.clear();
+  return Utf16To8<true, true>(in, out);
+}
+
+void AppendUtf8KeepingBytes(std::u16string_view in, std::string& out) { Utf16To8<false, true>(in, out); }
+void AppendUtf16KeepingBytes(std::string_view in, std::u16string& out) { Utf8To16<false, true>(in, out); }
+
+std::string Utf16ToUtf8KeepingBytes(std::u16string_view in) {
+  std::string out;
+  AppendUtf8KeepingBytes(in, out);
+  return out;
+}
+
+std::u16string Utf8ToUtf16KeepingBytes(std::string_view in) {
+  std::u16string out;
+  AppendUtf16KeepingBytes(in, out);
   return out;
 }
 

@@ -44,6 +44,34 @@ TEST(Utf, ReplacingFormsReplaceEachMaximalIllFormedSubsequence) {
   EXPECT_EQ(Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xDBFF))), "x\xEF\xBF\xBD");
 }
 
+// Bytes of a file name that are not UTF-8 travel as the lone units U+DC80-U+DCFF and
+// come back as the same bytes.
+TEST(Utf, KeepingBytesCarriesNamesThatAreNotUtf8) {
+  const std::string names[] = {
+      "\xB9\xAE\xBC\xAD.hwp",        // "문서" in CP949
+      "\x95\xB6\x8F\x91 report.txt",  // "文書" in Shift-JIS
+      "plain \xEA\xB0\x80 and \xFF\xFE",
+      "cut \xE3\x81",
+      "\xED\xA0\x80 encoded surrogate",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    std::u16string wide = Utf8ToUtf16KeepingBytes(name);
+    std::string back;
+    ASSERT_TRUE(Utf16ToUtf8KeepingBytesStrict(wide, back));
+    EXPECT_EQ(back, name);
+    std::string appended = "x";
+    AppendUtf8KeepingBytes(wide, appended);
+    EXPECT_EQ(appended, "x" + name);
+  }
+  EXPECT_EQ(Utf8ToUtf16KeepingBytes("a\xB9z"), u"a\xDCB9z");
+  std::string out;
+  EXPECT_FALSE(Utf16ToUtf8KeepingBytesStrict(std::u16string(1, char16_t(0xD800)), out));
+  EXPECT_FALSE(Utf16ToUtf8KeepingBytesStrict(std::u16string(1, char16_t(0xDC41)), out));  // stands for no byte
+  AppendUtf8KeepingBytes(std::u16string(1, char16_t(0xDC41)), out);
+  EXPECT_EQ(out, "\xEF\xBF\xBD");
+}
+
 TEST(Utf, SequenceLength) {
   char32_t cp = 0;
   EXPECT_EQ(Utf8SequenceLength("\xEA\xB0\x80", &cp), 3u);

@@ -29,12 +29,14 @@ const OptionInfo* FindShort(std::span<const OptionInfo> known, char c) {
 }  // namespace
 
 std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionInfo> known,
-                                        std::string& error) {
+                                        std::string& error, ArgumentStyle style) {
   Arguments out;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+    const bool queryWord = style == ArgumentStyle::Query && !out.positional.empty() && arg.size() >= 2 &&
+                           arg[0] == '-' && arg[1] != '-';
+    if (optionsEnded || queryWord || arg.size() < 2 || arg[0] != '-') {
       out.positional.push_back(arg);
       continue;
     }

@@ -26,10 +26,15 @@ struct Arguments {
   std::optional<std::string> Value(const std::string& name) const;
 };
 
+// How single-dash words are read. Query: after the first positional argument (the
+// first word of a query), a word starting with a single "-" is always positional, so
+// "report -r" excludes the word r; long options still count anywhere.
+enum class ArgumentStyle { Plain, Query };
+
 // Parses `args` against `known`. On failure returns nothing and sets `error` to a
 // one-line message such as "unknown option '--frob'".
 std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionInfo> known,
-                                        std::string& error);
+                                        std::string& error, ArgumentStyle style = ArgumentStyle::Plain);
 
 // The option lines of a help text, aligned.
 std::string OptionHelp(std::span<const OptionInfo> known);

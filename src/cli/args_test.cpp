@@ -21,6 +21,22 @@ TEST(Arguments, OptionsValuesAndPositionals) {
   EXPECT_FALSE(a->Has("help"));
 }
 
+// In a query, "-r" after a word excludes the word r; before the first word it is still
+// the option.
+TEST(Arguments, AfterTheFirstQueryWordASingleDashWordIsAQueryWord) {
+  std::string error;
+  const std::vector<std::string> args = {"-k", "hwp", "report", "-k", "-h", "--json", "-n"};
+  auto query = ParseArguments(args, kKnown, error, ArgumentStyle::Query);
+  ASSERT_TRUE(query.has_value()) << error;
+  EXPECT_EQ(query->Value("kind"), "hwp");
+  EXPECT_TRUE(query->Has("json"));
+  EXPECT_FALSE(query->Has("help"));
+  EXPECT_EQ(query->positional, (std::vector<std::string>{"report", "-k", "-h", "-n"}));
+  auto plain = ParseArguments(std::vector<std::string>{"folder", "-k", "hwp"}, kKnown, error);
+  ASSERT_TRUE(plain.has_value()) << error;
+  EXPECT_EQ(plain->Value("kind"), "hwp");
+}
+
 TEST(Arguments, ErrorsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;

@@ -94,19 +94,31 @@ void Context::Warn(const std::string& message) const {
 }
 
 bool OpenIndexForReading(const Context& c, Search::IndexStore& store) {
-  if (store.OpenReadOnly(c.indexFolder)) return true;
-  Platform::FileInfo info;
-  if (c.env.GetFileInfo(c.indexFolder, &info) != Platform::IoStatus::Ok) {
-    c.Fail("there is no index in " + Utf16ToUtf8(c.indexFolder) + " yet; build one with 'corvan index [FOLDER]'");
+  if (store.OpenReadOnly(StoreFolderForReading(c.env, c.indexFolder))) return true;
+  const Search::StoreStatus& why = store.OpenFailure();
+  const std::string where = Utf16ToUtf8(c.indexFolder);
+  if (why.io() == Platform::IoStatus::NotFound) {
+    c.Fail("there is no index in " + where + " yet; build one with 'corvan index [FOLDER]'");
+  } else if (why.damaged()) {
+    c.Fail("the index in " + where + " cannot be read (it is damaged); 'corvan index' rebuilds it");
   } else {
-    c.Fail("the index in " + Utf16ToUtf8(c.indexFolder) +
-           " cannot be read (it is empty or damaged); 'corvan index' rebuilds it");
+    c.Fail("cannot read the index in " + where + ": " + why.ToString());
   }
   return false;
 }
 
+std::string SaveFailureMessage(const std::string& saveError) {
+  std::string message = "the index could not be saved completely (" + saveError + ")";
+  if (saveError.starts_with(Platform::IoStatusName(Platform::IoStatus::DiskFull))) {
+    message += "; free some space on that drive";
+  }
+  return message;
+}
+
+std::u16string PathFromArgument(const std::string& arg) { return Platform::AbsolutePath(Utf8ToUtf16KeepingBytes(arg)); }
+
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error) {
-  std::u16string path = Platform::AbsolutePath(Utf8ToUtf16(arg));
+  std::u16string path = PathFromArgument(arg);
   Platform::FileInfo info;
   if (c.env.GetFileInfo(path, &info) != Platform::IoStatus::Ok) {
     error = "no such folder: " + arg;
@@ -138,7 +150,8 @@ int Run(const std::vector<std::string>& args, Console& console) {
   std::vector<OptionInfo> known = info->options;
   known.insert(known.end(), kCommonOptions.begin(), kCommonOptions.end());
   std::string error;
-  auto parsed = ParseArguments(std::span(args).subspan(1), known, error);
+  auto parsed = ParseArguments(std::span(args).subspan(1), known, error,
+                               info->takesQuery ? ArgumentStyle::Query : ArgumentStyle::Plain);
   if (!parsed) return context.Fail(error + "; run 'corvan " + args[0] + " --help'");
   context.args = std::move(*parsed);
   if (context.args.Has("help")) {
@@ -154,7 +167,7 @@ int Run(const std::vector<std::string>& args, Console& console) {
   if (context.json) console.SetColor(ColorChoice::Never);
   auto index = context.args.Value("index");
   if (index && index->empty()) return context.Fail("--index needs a folder");
-  context.indexFolder = index ? Platform::AbsolutePath(Utf8ToUtf16(*index)) : DefaultIndexFolder(context.env);
+  context.indexFolder = index ? PathFromArgument(*index) : DefaultIndexFolder(context.env);
   return Dispatch(*info, context);
 }
 

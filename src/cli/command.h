@@ -22,6 +22,9 @@ struct CommandInfo {
   const char* summary;  // one line
   const char* details;  // paragraphs after the usage, may be empty
   std::vector<OptionInfo> options;  // besides the common ones
+  // The positional arguments end in a query: after its first word a single-dash word
+  // is a query word (ArgumentStyle::Query).
+  bool takesQuery = false;
 };
 
 struct Context {
@@ -42,6 +45,10 @@ void InstallInterruptHandler();
 
 // Opens the index for reading; on failure prints why and returns false.
 bool OpenIndexForReading(const Context& c, Search::IndexStore& store);
+// What to tell the user about a failed save, from its reason ("disk full: FILE").
+std::string SaveFailureMessage(const std::string& saveError);
+// A path argument made absolute; on Linux its bytes that are not UTF-8 are kept.
+std::u16string PathFromArgument(const std::string& arg);
 // A folder argument as an absolute path that must name an existing folder.
 std::optional<std::u16string> ExistingFolder(const Context& c, const std::string& arg, std::string& error);
 

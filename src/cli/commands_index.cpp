@@ -73,17 +73,15 @@ class WriterSession {
         return c_.Fail("--threads takes a number from 1 to 16, not '" + *v + "'");
       }
     }
-    if (!CreateFolders(c_.env, c_.indexFolder)) {
-      return c_.Fail("cannot create the index folder " + Utf16ToUtf8(c_.indexFolder));
-    }
     std::string error;
-    lock_ = LockForWriting(c_.env, c_.indexFolder, error);
-    if (!lock_) return c_.Fail(error);
-    if (!store_.Open(c_.indexFolder)) return c_.Fail("cannot open the index in " + Utf16ToUtf8(c_.indexFolder));
+    if (!OpenForWriting(c_.env, c_.indexFolder, store_, &lock_, error)) return c_.Fail(error);
     bool reset = c_.args.Has("reset");
     if (reset) {
       store_.Reset();
-      if (!store_.Open(c_.indexFolder)) return c_.Fail("cannot start a new index in " + Utf16ToUtf8(c_.indexFolder));
+      if (!store_.Open(StoreFolder(c_.indexFolder))) {
+        return c_.Fail("cannot start a new index in " + Utf16ToUtf8(c_.indexFolder) + ": " +
+                       store_.OpenFailure().ToString());
+      }
     }
     if (!reset) {
       if (auto previous = LoadState(c_.env, c_.indexFolder)) roots_ = previous->roots;
@@ -123,22 +121,29 @@ class WriterSession {
   // Writes what other runs of the tool read besides the index: names and state.
   void SaveSideFiles(bool firstPassDone) {
     IndexerStatus s = Status();
-    WriterState state{firstPassDone, store_.SaveFailed(), s.names, c_.env.NowFileTime(), roots_};
+    WriterState state{firstPassDone, SaveError(), s.names, c_.env.NowFileTime(), roots_};
     if (!SaveNames(c_.env, c_.indexFolder, names_) || !SaveState(c_.env, c_.indexFolder, state)) {
       c_.Warn("could not save the list of file names in " + Utf16ToUtf8(c_.indexFolder));
     }
   }
 
-  // Stops the indexer (which flushes the store), saves and closes.
-  IndexerStatus Finish(bool firstPassDone) {
+  // Stops the indexer (which flushes the store), compacts the store when asked and
+  // worth it, saves and closes.
+  IndexerStatus Finish(bool firstPassDone, bool compact) {
     IndexerStatus s = Status();
     indexer_->Stop();
+    if (compact && Search::CompactionDue(store_)) {
+      c_.console.Progress("compacting the index (" + FormatCount(store_.DeadCount()) + " old versions)");
+      store_.Compact();
+    }
     SaveSideFiles(firstPassDone);
     store_.Close();
     return s;
   }
 
   bool SaveFailed() const { return store_.SaveFailed(); }
+  // Why the index could not be saved ("disk full: FILE"), empty when it was.
+  std::string SaveError() const { return store_.SaveFailed() ? store_.LastSaveError().ToString() : std::string(); }
   uint64_t Documents() const { return uint64_t(store_.LiveCount()); }
 
  private:
@@ -157,7 +162,7 @@ void Summary(const Context& c, WriterSession& session, const IndexerStatus& s, b
                   ",\"examined\":" + std::to_string(s.filesExamined) + ",\"names\":" + std::to_string(s.names) +
                   ",\"seconds\":" + std::to_string(session.Elapsed()) + ",\"complete\":" +
                   (interrupted ? "false" : "true") + ",\"saveFailed\":" + (session.SaveFailed() ? "true" : "false") +
-                  "}\n");
+                  (session.SaveFailed() ? ",\"saveError\":" + JsonString(session.SaveError()) : std::string()) + "}\n");
     return;
   }
   char seconds[32];
@@ -165,7 +170,7 @@ void Summary(const Context& c, WriterSession& session, const IndexerStatus& s, b
   c.console.Err((interrupted ? "Stopped early: " : "Done: ") + FormatCount(s.documents) + " documents in the index (" +
                 FormatCount(s.documentsRead) + " read now), " + FormatCount(s.names) + " other files by name, " +
                 seconds + " s.\n");
-  if (session.SaveFailed()) c.Warn("the index could not be saved completely; check that the drive has free space");
+  if (session.SaveFailed()) c.Warn(SaveFailureMessage(session.SaveError()));
   if (!interrupted) c.console.Err("Search it with: corvan search WORDS\n");
 }
 
@@ -179,7 +184,7 @@ int RunIndex(Context& c) {
   while (!g_interrupted && !(idle = session.indexer().WaitUntilIdle(250))) {
     c.console.Progress(session.ProgressLine(session.Status()));
   }
-  IndexerStatus s = session.Finish(idle);
+  IndexerStatus s = session.Finish(idle, idle);
   c.console.EndProgress();
   Summary(c, session, s, !idle);
   if (!idle) return kExitInterrupted;
@@ -199,7 +204,7 @@ int RunWatch(Context& c) {
   if (auto failed = session.Start()) return *failed;
   if (!c.json) {
     std::string folders;
-    for (const auto& r : session.roots()) folders += " " + Utf16ToUtf8(r);
+    for (const auto& r : session.roots()) folders += " " + PathText(r);
     c.console.Err("Watching" + folders + "; Ctrl+C stops.\n");
   }
   std::string lastLine;
@@ -225,7 +230,7 @@ int RunWatch(Context& c) {
     }
   }
   bool firstPassDone = session.Status().firstPassDone;
-  IndexerStatus s = session.Finish(firstPassDone);
+  IndexerStatus s = session.Finish(firstPassDone, false);
   c.console.EndProgress();
   if (c.json) {
     Summary(c, session, s, false);

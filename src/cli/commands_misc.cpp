@@ -29,7 +29,7 @@ const CommandInfo kStatusCommand = {
 int RunExtract(Context& c) {
   if (c.args.positional.size() != 1) return c.Fail("give one file; run 'corvan extract --help'");
   const std::string& arg = c.args.positional[0];
-  std::u16string path = Platform::AbsolutePath(Utf8ToUtf16(arg));
+  std::u16string path = PathFromArgument(arg);
   Platform::FileInfo info;
   IoStatus s = c.env.GetFileInfo(path, &info);
   if (s == IoStatus::NotFound) return c.Fail("no such file: " + arg);
@@ -39,7 +39,7 @@ int RunExtract(Context& c) {
   Search::ExtractResult r = Search::ExtractText(path, {}, c.env);
   std::string text = Utf16ToUtf8(r.text);
   if (c.json) {
-    c.console.Out("{\"path\":" + JsonString(Utf16ToUtf8(path)) + ",\"kind\":" + JsonString(KindName(r.kind)) +
+    c.console.Out("{\"path\":" + JsonPath(path) + ",\"kind\":" + JsonString(KindName(r.kind)) +
                   ",\"outcome\":" + JsonString(OutcomeName(r.outcome)) + ",\"units\":" + std::to_string(r.text.size()) +
                   ",\"text\":" + JsonString(text) + "}\n");
   } else {
@@ -68,6 +68,12 @@ uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder) {
   return total;
 }
 
+// The store's files and the tool's files beside them.
+uint64_t LocationBytes(Platform::Env& env, std::u16string_view location, std::u16string_view storeFolder) {
+  uint64_t total = FolderBytes(env, storeFolder);
+  return storeFolder == location ? total : total + FolderBytes(env, location);
+}
+
 }  // namespace
 
 int RunStatus(Context& c) {
@@ -76,26 +82,30 @@ int RunStatus(Context& c) {
   if (!OpenIndexForReading(c, store)) return kExitError;
   std::optional<WriterState> state = LoadState(c.env, c.indexFolder);
   WriterState w = state.value_or(WriterState{});
-  uint64_t documents = uint64_t(store.LiveCount()), removed = store.DeadCount(), size = FolderBytes(c.env, c.indexFolder);
+  uint64_t documents = uint64_t(store.LiveCount()), removed = store.DeadCount(),
+           size = LocationBytes(c.env, c.indexFolder, store.folder());
   if (c.json) {
     std::string roots;
-    for (const auto& r : w.roots) roots += (roots.empty() ? "" : ",") + JsonString(Utf16ToUtf8(r));
-    c.console.Out("{\"index\":" + JsonString(Utf16ToUtf8(c.indexFolder)) + ",\"documents\":" + std::to_string(documents) +
+    for (const auto& r : w.roots) roots += (roots.empty() ? "" : ",") + JsonPath(r);
+    c.console.Out("{\"index\":" + JsonPath(c.indexFolder) + ",\"documents\":" + std::to_string(documents) +
                   ",\"removedVersions\":" + std::to_string(removed) + ",\"names\":" + std::to_string(w.names) +
-                  ",\"bytes\":" + std::to_string(size) + ",\"saveFailed\":" + (w.saveFailed ? "true" : "false") +
+                  ",\"bytes\":" + std::to_string(size) + ",\"saveFailed\":" + (w.saveError.empty() ? "false" : "true") +
+                  (w.saveError.empty() ? std::string() : ",\"saveError\":" + JsonString(w.saveError)) +
                   ",\"firstPassDone\":" + (w.firstPassDone ? "true" : "false") + ",\"updated\":" +
                   (w.updated ? JsonString(FormatIsoDate(w.updated)) : std::string("null")) + ",\"folders\":[" + roots +
                   "]}\n");
     return kExitOk;
   }
-  std::string out = "Index:        " + Utf16ToUtf8(c.indexFolder) + "\n" +
+  std::string out = "Index:        " + PathText(c.indexFolder) + "\n" +
                     "Documents:    " + FormatCount(documents) + "\n" +
                     "Other files:  " + FormatCount(w.names) + " (by name)\n" +
                     "Index size:   " + FormatSize(size) + (removed ? " (" + FormatCount(removed) + " old versions to compact)" : "") + "\n" +
                     "First pass:   " + (w.firstPassDone ? "done" : "not finished") + "\n" +
                     "Last update:  " + FormatDate(w.updated) + "\n";
-  if (w.saveFailed) out += c.console.Paint("Save failures: the index could not be saved; check that the drive has free space.", Style::Warning) + "\n";
-  for (const auto& r : w.roots) out += "Folder:       " + Utf16ToUtf8(r) + "\n";
+  if (!w.saveError.empty()) {
+    out += "Save failure: " + c.console.Paint(SaveFailureMessage(w.saveError), Style::Warning) + "\n";
+  }
+  for (const auto& r : w.roots) out += "Folder:       " + PathText(r) + "\n";
   c.console.Out(out);
   return kExitOk;
 }

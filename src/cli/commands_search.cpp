@@ -28,7 +28,9 @@ const CommandInfo kSearchCommand = {
     "The query is the search box's language: every word must occur (a prefix of a word counts),\n"
     "\"quoted phrases\" must occur as written, OR between two words accepts either, and -word\n"
     "excludes documents with that word. Korean, Japanese and Chinese words match inside longer\n"
-    "words. Each hit shows its path, date, size and its best matching line.",
+    "words. Each hit shows its path, date, size and its best matching line. Options go before\n"
+    "the query: after its first word, a word with one dash is a query word ('report -r'\n"
+    "excludes r); long options such as --sort count anywhere.",
     {
         {"kind", 'k', "KIND", "hwp, word, excel, powerpoint, text or pdf (a format family)"},
         {"ext", 'e', "EXT,...", "only files with these extensions, e.g. pdf,zip"},
@@ -40,15 +42,18 @@ const CommandInfo kSearchCommand = {
         {"limit", 'n', "N", "show at most N hits (default 100; at most 1000)"},
         {"no-names", 0, "", "documents only, not other files by name"},
         {"interactive", 'i', "", "ask for queries one after another until an empty line"},
-    }};
+    },
+    true};
 
 const CommandInfo kLinesCommand = {
     "lines",
     "[OPTIONS] FILE-OR-ID QUERY...",
     "the lines of one indexed document that contain the words",
     "Shows up to 60 lines of the document's stored text, best lines first (those with the most\n"
-    "different words), each cut to 160 characters around its first match.",
-    {}};
+    "different words), each cut to 160 characters around its first match. After the file, a\n"
+    "word with one dash is a query word.",
+    {},
+    true};
 
 namespace {
 
@@ -64,17 +69,33 @@ std::string JoinQuery(const std::vector<std::string>& words) {
   return query;
 }
 
+// The ranges in ascending order, overlapping and touching ones joined into one.
+std::vector<Search::HighlightRange> JoinedRanges(std::vector<Search::HighlightRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  std::vector<Search::HighlightRange> joined;
+  for (const auto& r : ranges) {
+    if (!joined.empty() && r.start <= joined.back().end) {
+      joined.back().end = std::max(joined.back().end, r.end);
+    } else {
+      joined.push_back(r);
+    }
+  }
+  return joined;
+}
+
 // The snippet with its highlight ranges painted.
 std::string Highlighted(const Context& c, const Search::MatchLine& line) {
+  const std::u16string_view snippet = line.snippet;
   std::string out;
   uint64_t at = 0;
-  for (const auto& r : line.ranges) {
-    if (r.start < at) continue;
-    out += Utf16ToUtf8(std::u16string_view(line.snippet).substr(at, r.start - at));
-    out += c.console.Paint(Utf16ToUtf8(std::u16string_view(line.snippet).substr(r.start, r.end - r.start)), Style::Match);
-    at = r.end;
+  for (const auto& r : JoinedRanges(line.ranges)) {
+    const uint64_t end = std::min<uint64_t>(r.end, snippet.size());
+    if (r.start >= end) continue;
+    out += Utf16ToUtf8(snippet.substr(at, r.start - at));
+    out += c.console.Paint(Utf16ToUtf8(snippet.substr(r.start, end - r.start)), Style::Match);
+    at = end;
   }
-  return out + Utf16ToUtf8(std::u16string_view(line.snippet).substr(at));
+  return out + Utf16ToUtf8(snippet.substr(at));
 }
 
 std::string RangesJson(const Search::MatchLine& line) {
@@ -159,7 +180,7 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
   if (auto v = a.Value("folder")) {
     std::string error;
     auto folder = ExistingFolder(c, *v, error);
-    s.request.folder = folder ? *folder : Platform::AbsolutePath(Utf8ToUtf16(*v));
+    s.request.folder = folder ? *folder : PathFromArgument(*v);
   }
   if (auto v = a.Value("sort")) {
     struct K {
@@ -196,8 +217,7 @@ struct Answer {
   bool complete = true;
 };
 
-// Documents and, like the search window, other files by name; under best match the
-// hits whose file name holds every word come first.
+// Documents and, like the search window, other files by name, merged into one order.
 Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, std::u16string_view query,
            const SearchSettings& s) {
   SearchResult docs = Search::Search(store, query, s.request);
@@ -206,17 +226,7 @@ Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, std::u16st
     SearchResult byName = Search::SearchNames(*names, query, s.request);
     a.candidates += byName.candidates;
     a.complete = a.complete && byName.complete;
-    a.hits.insert(a.hits.end(), byName.hits.begin(), byName.hits.end());
-    if (s.request.sortKey == SortKey::BestMatch) {
-      std::vector<std::pair<bool, Hit>> scored;
-      for (Hit& h : a.hits) {
-        bool nameMatch = Search::NameSatisfies(Platform::FileNameOf(h.path, store.style()), query);
-        scored.emplace_back(nameMatch, std::move(h));
-      }
-      std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-      a.hits.clear();
-      for (auto& [match, h] : scored) a.hits.push_back(std::move(h));
-    }
+    a.hits = Search::MergeHits(std::move(a.hits), std::move(byName.hits), query, s.request, store.style());
   }
   if (a.hits.size() > s.limit) {
     a.hits.resize(size_t(s.limit));
@@ -235,7 +245,7 @@ std::optional<Search::MatchLine> BestLine(Search::IndexStore& store, const Hit& 
 void PrintText(const Context& c, Search::IndexStore& store, std::u16string_view query, const Answer& a) {
   std::string out;
   for (const Hit& h : a.hits) {
-    out += c.console.Paint(Utf16ToUtf8(h.path), Style::Path) + "  " +
+    out += c.console.Paint(PathText(h.path), Style::Path) + "  " +
            c.console.Paint(FormatDate(h.lastWrite) + "  " + FormatSize(h.size), Style::Dim) + "\n";
     if (auto line = BestLine(store, h, query)) {
       out += "    " + Highlighted(c, *line) + "\n";
@@ -260,7 +270,7 @@ void PrintJson(const Context& c, Search::IndexStore& store, std::u16string_view 
   for (size_t i = 0; i < a.hits.size(); ++i) {
     const Hit& h = a.hits[i];
     if (i) out += ",";
-    out += "\n{\"path\":" + JsonString(Utf16ToUtf8(h.path)) +
+    out += "\n{\"path\":" + JsonPath(h.path) +
            ",\"id\":" + (h.id == Search::kNoDocument ? std::string("null") : std::to_string(h.id)) +
            ",\"size\":" + std::to_string(h.size) + ",\"modified\":" + JsonString(FormatIsoDate(h.lastWrite)) +
            ",\"kind\":" + JsonString(KindName(h.kind)) + ",\"outcome\":" + JsonString(OutcomeName(h.outcome));
@@ -320,14 +330,14 @@ int RunLines(Context& c) {
     Search::IndexStore::View view(store);
     if (id < view.DocumentCount()) hit = view.MakeHit(uint32_t(id));
   } else {
-    hit = store.LookupPath(Platform::AbsolutePath(Utf8ToUtf16(p[0])));
+    hit = store.LookupPath(PathFromArgument(p[0]));
   }
   if (!hit) return c.Fail("'" + p[0] + "' is not in the index");
   std::u16string query = Utf8ToUtf16(JoinQuery({p.begin() + 1, p.end()}));
   uint64_t remaining = 0;
   auto lines = Search::MatchingLines(store.GetText(hit->id), query, 60, kLineWidth, &remaining);
   if (c.json) {
-    std::string out = "{\"path\":" + JsonString(Utf16ToUtf8(hit->path)) + ",\"outcome\":" +
+    std::string out = "{\"path\":" + JsonPath(hit->path) + ",\"outcome\":" +
                       JsonString(OutcomeName(hit->outcome)) + ",\"remaining\":" + std::to_string(remaining) +
                       ",\"lines\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -337,7 +347,7 @@ int RunLines(Context& c) {
     c.console.Out(out + "]}\n");
     return lines.empty() ? kExitNothing : kExitOk;
   }
-  std::string out = c.console.Paint(Utf16ToUtf8(hit->path), Style::Path) + "\n";
+  std::string out = c.console.Paint(PathText(hit->path), Style::Path) + "\n";
   for (const auto& line : lines) out += "  " + Highlighted(c, line) + "\n";
   c.console.Out(out);
   if (hit->outcome != Search::ExtractOutcome::Read) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/utf.h"
+
 namespace Corvan::Cli {
 namespace {
 
@@ -107,8 +109,9 @@ std::string_view OutcomeExplanation(Search::ExtractOutcome outcome) {
   return "";
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
+namespace {
+
+void AppendJsonEscaped(std::string_view utf8, std::string& out) {
   for (unsigned char c : utf8) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -125,6 +128,36 @@ std::string JsonString(std::string_view utf8) {
           out.push_back(char(c));
         }
     }
+  }
+}
+
+bool IsByteUnit(std::u16string_view text, size_t i) {
+  return text[i] >= 0xDC80 && text[i] <= 0xDCFF && (i == 0 || !IsHighSurrogate(text[i - 1]));
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  AppendJsonEscaped(utf8, out);
+  out.push_back('"');
+  return out;
+}
+
+std::string PathText(std::u16string_view path) { return Utf16ToUtf8KeepingBytes(path); }
+
+std::string JsonPath(std::u16string_view path) {
+  std::string out = "\"";
+  size_t run = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsByteUnit(path, i)) continue;
+    AppendJsonEscaped(Utf16ToUtf8(path.substr(run, i - run)), out);
+    if (i < path.size()) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(path[i]));
+      out += buf;
+    }
+    run = i + 1;
   }
   out.push_back('"');
   return out;

@@ -28,4 +28,12 @@ std::string_view OutcomeExplanation(Search::ExtractOutcome outcome);
 // A JSON string literal, quotes included.
 std::string JsonString(std::string_view utf8);
 
+// A path as the tool prints it: UTF-8, and on Linux the bytes of a name that are not
+// UTF-8 as they are (base/utf.h), so the printed path names the file.
+std::string PathText(std::u16string_view path);
+// A path as a JSON string literal: a byte of a name that is not UTF-8 (the unit
+// U+DC80-U+DCFF standing alone) is written as that unit's \u escape, the way a
+// reader's surrogate escapes carry such bytes.
+std::string JsonPath(std::u16string_view path);
+
 }  // namespace Corvan::Cli

@@ -6,18 +6,20 @@
 #include <memory>
 #include <string_view>
 
+#include "index/store_status.h"
 #include "platform/env.h"
 
 namespace Corvan::Search {
 
-// Opens `path` for reading and writing (created when missing). False when it cannot
-// be opened, is shorter than `committedLength`, or cannot be cut back to it.
-bool OpenCommittedFile(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                       std::unique_ptr<Platform::File>* file);
+// Opens `path` for reading and writing (created when missing). Damaged when it is
+// shorter than `committedLength`; the platform's status when it cannot be opened,
+// sized or cut back to that length.
+StoreStatus OpenCommittedFile(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                              std::unique_ptr<Platform::File>* file);
 
 // Opens an existing `path` for reading only, leaving it as it is (another process may
-// be appending). False when it cannot be opened or is shorter than `committedLength`.
-bool OpenCommittedFileForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                                 std::unique_ptr<Platform::File>* file);
+// be appending). Damaged when it is shorter than `committedLength`.
+StoreStatus OpenCommittedFileForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                        std::unique_ptr<Platform::File>* file);
 
 }  // namespace Corvan::Search

@@ -72,27 +72,33 @@ namespace {
 constexpr size_t kLogBatchBytes = 64 * 1024;
 }  // namespace
 
-bool DocumentLogFile::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                           std::string* committed) {
+StoreStatus DocumentLogFile::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                  std::string* committed) {
   Close();
-  return OpenCommittedFile(env, path, committedLength, &file_) && ReadCommitted(committedLength, committed);
+  path_ = path;
+  StoreStatus s = OpenCommittedFile(env, path, committedLength, &file_);
+  return s.ok() ? ReadCommitted(committedLength, committed) : s;
 }
 
-bool DocumentLogFile::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                                     std::string* committed) {
+StoreStatus DocumentLogFile::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                                            std::string* committed) {
   Close();
-  return OpenCommittedFileForReading(env, path, committedLength, &file_) && ReadCommitted(committedLength, committed);
+  path_ = path;
+  StoreStatus s = OpenCommittedFileForReading(env, path, committedLength, &file_);
+  return s.ok() ? ReadCommitted(committedLength, committed) : s;
 }
 
-bool DocumentLogFile::ReadCommitted(uint64_t committedLength, std::string* committed) {
+StoreStatus DocumentLogFile::ReadCommitted(uint64_t committedLength, std::string* committed) {
   committed->resize(size_t(committedLength));
   size_t got = 0;
-  if (file_->Read(0, committed->data(), committed->size(), &got) != IoStatus::Ok || got != committed->size()) {
+  IoStatus s = file_->Read(0, committed->data(), committed->size(), &got);
+  if (s != IoStatus::Ok || got != committed->size()) {
+    StoreStatus why = s != IoStatus::Ok ? StoreStatus::Io(s, path_) : StoreStatus::Damaged(path_);
     Close();
-    return false;
+    return why;
   }
   length_ = committedLength;
-  return true;
+  return {};
 }
 
 void DocumentLogFile::Close() {
@@ -101,11 +107,11 @@ void DocumentLogFile::Close() {
   unwritten_.clear();
 }
 
-bool DocumentLogFile::WriteUnwritten() {
-  if (unwritten_.empty()) return true;
-  if (file_->Write(length_ - unwritten_.size(), unwritten_.data(), unwritten_.size()) != IoStatus::Ok) return false;
-  unwritten_.clear();
-  return true;
+IoStatus DocumentLogFile::WriteUnwritten() {
+  if (unwritten_.empty()) return IoStatus::Ok;
+  IoStatus s = file_->Write(length_ - unwritten_.size(), unwritten_.data(), unwritten_.size());
+  if (s == IoStatus::Ok) unwritten_.clear();
+  return s;
 }
 
 void DocumentLogFile::Append(const std::vector<uint8_t>& record) {
@@ -115,8 +121,11 @@ void DocumentLogFile::Append(const std::vector<uint8_t>& record) {
   if (unwritten_.size() >= kLogBatchBytes) WriteUnwritten();
 }
 
-bool DocumentLogFile::Sync() {
-  return file_ && WriteUnwritten() && file_->Sync() == IoStatus::Ok;
+StoreStatus DocumentLogFile::Sync() {
+  if (!file_) return StoreStatus::Io(IoStatus::InvalidArgument, path_);
+  IoStatus s = WriteUnwritten();
+  if (s == IoStatus::Ok) s = file_->Sync();
+  return StoreStatus::Io(s, path_);
 }
 
 }  // namespace Corvan::Search

@@ -12,6 +12,7 @@
 
 #include "base/bytes.h"
 #include "index/document_table.h"
+#include "index/store_status.h"
 #include "platform/env.h"
 
 namespace Corvan::Search {
@@ -38,23 +39,25 @@ bool ReplayLog(Bytes log, DocumentTable& table);
 class DocumentLogFile {
  public:
   // Opens the log cut back to `committedLength` and reads those bytes into `committed`.
-  bool Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
+  StoreStatus Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
   // Reads the committed bytes without cutting or writing the file; the log then only
   // serves as "open" and takes no appends.
-  bool OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
+  StoreStatus OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                             std::string* committed);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   uint64_t Length() const { return length_; }
 
   void Append(const std::vector<uint8_t>& record);
-  // Writes any bytes whose write failed, then makes the log durable. False when some
+  // Writes any bytes whose write failed, then makes the log durable. Not ok when some
   // bytes are still unwritten or the sync failed.
-  bool Sync();
+  StoreStatus Sync();
 
  private:
-  bool ReadCommitted(uint64_t committedLength, std::string* committed);
-  bool WriteUnwritten();
+  StoreStatus ReadCommitted(uint64_t committedLength, std::string* committed);
+  Platform::IoStatus WriteUnwritten();
 
+  std::u16string path_;
   std::unique_ptr<Platform::File> file_;
   uint64_t length_ = 0;
   std::vector<uint8_t> unwritten_;  // bytes from offset length_ - unwritten_.size()

@@ -77,8 +77,8 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
   entry.lastWrite = record.lastWrite;
   entry.kind = record.kind;
   entry.outcome = record.outcome;
-  if (!text_.Append(text, entry)) {
-    saveFailed_ = true;
+  if (StoreStatus s = text_.Append(text, entry); !s.ok()) {
+    NoteSaveFailure(s);
     return kNoDocument;
   }
   record_.clear();

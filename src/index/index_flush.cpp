@@ -10,26 +10,6 @@ using Platform::IoStatus;
 
 namespace {
 
-void RemoveTree(Platform::Env& env, const std::u16string& path, Platform::PathStyle style) {
-  std::vector<Platform::DirEntry> entries;
-  if (env.ListFolder(path, [&](const Platform::DirEntry& e) {
-        entries.push_back(e);
-        return true;
-      }) != IoStatus::Ok) {
-    env.RemoveFile(path);
-    return;
-  }
-  for (const auto& e : entries) {
-    const std::u16string child = Platform::JoinPath(path, e.name, style);
-    if (e.info.IsDirectory()) {
-      RemoveTree(env, child, style);
-    } else {
-      env.RemoveFile(child);
-    }
-  }
-  env.RemoveFolder(path);
-}
-
 uint64_t FolderFileBytes(Platform::Env& env, const std::u16string& folder) {
   uint64_t total = 0;
   env.ListFolder(folder, [&](const Platform::DirEntry& e) {
@@ -101,8 +81,9 @@ void IndexStore::Flush() {
 // With the lock held exclusively. A manifest that cannot be written leaves the
 // previous one in force and is reported through the save-failed flag.
 bool IndexStore::CommitManifest() {
-  if (WriteManifest()) return true;
-  saveFailed_ = true;
+  StoreStatus s = WriteManifest();
+  if (s.ok()) return true;
+  NoteSaveFailure(s);
   return false;
 }
 
@@ -111,23 +92,39 @@ void IndexStore::RemoveObsoleteSegments() {
   obsoleteSegments_.clear();
 }
 
+// Writes segment `number` through `fill` and opens it; nullptr, with the reason in
+// `failure`, when a step failed.
+std::shared_ptr<Segment> IndexStore::WriteSegment(uint32_t number, const std::function<bool(SegmentWriter&)>& fill,
+                                                  StoreStatus* failure) {
+  const std::u16string path = SegmentPath(number);
+  SegmentWriter writer(*env_, path);
+  if (!writer.Create() || !fill(writer) || !writer.Finish()) {
+    *failure = writer.failure().ok() ? StoreStatus::Io(IoStatus::IoError, path) : writer.failure();
+    return nullptr;
+  }
+  IoStatus mapped = IoStatus::Ok;
+  std::shared_ptr<Segment> segment = Segment::Open(*env_, path, &mapped);
+  if (!segment) *failure = mapped == IoStatus::Ok ? StoreStatus::Damaged(path) : StoreStatus::Io(mapped, path);
+  return segment;
+}
+
 bool IndexStore::WritePending() {
   if (table_.size() == documentsInSegments_) return true;
   const uint32_t number = nextSegment_;
-  std::shared_ptr<Segment> segment;
-  {
-    SegmentWriter writer(*env_, SegmentPath(number));
-    const bool ok = writer.Create() && pending_.ForEachInTermOrder([&](std::string_view term, std::span<const uint32_t> ids) {
-      return writer.Add(term, ids);
-    });
-    if (ok && writer.Finish()) segment = Segment::Open(*env_, SegmentPath(number));
-  }
+  StoreStatus failure;
+  std::shared_ptr<Segment> segment = WriteSegment(
+      number,
+      [&](SegmentWriter& writer) {
+        return pending_.ForEachInTermOrder(
+            [&](std::string_view term, std::span<const uint32_t> ids) { return writer.Add(term, ids); });
+      },
+      &failure);
   bool committed = false;
   {
     std::unique_lock lock(lock_);
     nextSegment_ = number + 1;
     if (segment) {
-      saveFailed_ = false;
+      NoteSaved();
       segments_.push_back(segment);
       segmentNumbers_.push_back(number);
       pending_.Clear();
@@ -136,7 +133,7 @@ bool IndexStore::WritePending() {
     }
   }
   if (!segment) {
-    saveFailed_ = true;
+    NoteSaveFailure(failure);
     RemoveSegmentFiles(number);
     return false;
   }
@@ -161,13 +158,9 @@ bool IndexStore::Merge(size_t from) {
     inputs.assign(segments_.begin() + ptrdiff_t(from), segments_.end());
   }
   const uint32_t number = nextSegment_;
-  std::shared_ptr<Segment> merged;
-  {
-    SegmentWriter writer(*env_, SegmentPath(number));
-    if (writer.Create() && MergeTerms(inputs, table_, writer) && writer.Finish()) {
-      merged = Segment::Open(*env_, SegmentPath(number));
-    }
-  }
+  StoreStatus failure;  // a merge that fails changes nothing; the next flush tries again
+  std::shared_ptr<Segment> merged =
+      WriteSegment(number, [&](SegmentWriter& writer) { return MergeTerms(inputs, table_, writer); }, &failure);
   if (!merged) {
     RemoveSegmentFiles(number);
     return false;
@@ -194,8 +187,8 @@ bool IndexStore::Compact() {
   Flush();
   const std::u16string newFolder = folder_ + u".new";
   const std::u16string oldFolder = folder_ + u".old";
-  RemoveTree(*env_, newFolder, style_);
-  RemoveTree(*env_, oldFolder, style_);
+  Platform::RemoveTree(*env_, newFolder, style_);
+  Platform::RemoveTree(*env_, oldFolder, style_);
   const uint64_t size = FolderFileBytes(*env_, folder_);
   uint64_t free = 0;
   if (env_->FreeSpace(folder_, &free) != IoStatus::Ok || free < size + size / 5) return false;
@@ -209,7 +202,7 @@ bool IndexStore::Compact() {
     }
     target.Close();
     if (!ok) {
-      RemoveTree(*env_, newFolder, style_);
+      Platform::RemoveTree(*env_, newFolder, style_);
       return false;
     }
   }
@@ -252,7 +245,7 @@ bool IndexStore::SwapInFolder(const std::u16string& newFolder, const std::u16str
     }
     OpenFolder();
   }
-  RemoveTree(*env_, swapped ? oldFolder : newFolder, style_);
+  Platform::RemoveTree(*env_, swapped ? oldFolder : newFolder, style_);
   return swapped;
 }
 

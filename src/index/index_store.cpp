@@ -13,22 +13,21 @@ constexpr std::u16string_view kManifestName = u"manifest.dat";
 constexpr std::u16string_view kLogName = u"docs.log";
 constexpr std::u16string_view kTextName = u"text.dat";
 
-// Index files are the manifest, the text store and the segments (with their ".tmp"
-// siblings): every name containing ".dat", and the log.
-bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style) {
-  if (Platform::PathsEqual(name, kLogName, style)) return true;
-  for (size_t i = 0; i + 4 <= name.size(); ++i) {
-    if (Platform::PathsEqual(name.substr(i, 4), u".dat", style)) return true;
-  }
-  return false;
-}
-
 std::u16string WithoutTrailingSeparators(std::u16string_view folder, Platform::PathStyle style) {
   while (folder.size() > 1 && Platform::IsPathSeparator(folder.back(), style)) folder.remove_suffix(1);
   return std::u16string(folder);
 }
 
 }  // namespace
+
+// Every name containing ".dat", and the log.
+bool IndexStore::IsIndexFileName(std::u16string_view name, Platform::PathStyle style) {
+  if (Platform::PathsEqual(name, kLogName, style)) return true;
+  for (size_t i = 0; i + 4 <= name.size(); ++i) {
+    if (Platform::PathsEqual(name.substr(i, 4), u".dat", style)) return true;
+  }
+  return false;
+}
 
 IndexStore::IndexStore(Platform::Env* env, Platform::PathStyle style) : env_(env), style_(style), table_(style) {}
 
@@ -63,82 +62,145 @@ bool IndexStore::OpenReadOnly(std::u16string_view folder) {
   // A writer that commits meanwhile may remove a segment the manifest just read still
   // names; reading the new manifest then succeeds.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (LoadForReading()) return true;
+    openFailure_ = LoadForReading();
+    if (openFailure_.ok()) return true;
     ReleaseAll();
   }
   return false;
 }
 
-bool IndexStore::LoadForReading() {
+StoreStatus IndexStore::LoadForReading() {
   std::string bytes;
-  if (Platform::ReadWholeFile(*env_, FilePath(kManifestName), &bytes) != IoStatus::Ok) return false;
+  const std::u16string manifestPath = FilePath(kManifestName);
+  if (IoStatus s = Platform::ReadWholeFile(*env_, manifestPath, &bytes); s != IoStatus::Ok) {
+    return StoreStatus::Io(s, manifestPath);
+  }
   std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
-  if (!manifest) return false;
+  if (!manifest) return StoreStatus::Damaged(manifestPath);
   documentsInSegments_ = manifest->documentsInSegments;
   nextSegment_ = manifest->nextSegment;
   std::string log;
-  if (!log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log)) return false;
-  if (!text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength)) return false;
-  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(*manifest);
+  StoreStatus s = log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log);
+  if (s.ok()) s = text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength);
+  if (!s.ok()) return s;
+  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
+    return StoreStatus::Damaged(FilePath(kLogName));
+  }
+  return OpenSegments(*manifest);
 }
 
+// A damaged index is replaced; an unavailable one is left as it is for a later open.
 bool IndexStore::OpenFolder() {
-  RecoverInterruptedSwap();
+  openFailure_ = {};
+  FinishInterruptedCompaction();
   env_->CreateFolder(folder_);
   Platform::FileInfo info;
-  if (env_->GetFileInfo(folder_, &info) != IoStatus::Ok || !info.IsDirectory()) return false;
-  if (Load()) return true;
-  Reset();
-  return Load();
+  IoStatus s = env_->GetFileInfo(folder_, &info);
+  if (s == IoStatus::Ok && !info.IsDirectory()) s = IoStatus::AlreadyExists;
+  if (s != IoStatus::Ok) {
+    openFailure_ = StoreStatus::Io(s, folder_);
+    return false;
+  }
+  StoreStatus loaded = Load();
+  if (loaded.damaged()) {
+    Reset();
+    loaded = Load();
+  }
+  if (loaded.ok()) return true;
+  ReleaseAll();
+  openFailure_ = loaded;
+  return false;
 }
 
 // A compaction moves the index folder aside before it moves the rebuilt one in; a
 // crash between the two moves leaves only the ".old" folder, which still holds the
-// last committed index.
-void IndexStore::RecoverInterruptedSwap() {
-  Platform::FileInfo info;
-  if (env_->GetFileInfo(folder_, &info) != IoStatus::NotFound) return;
+// last committed index. Once the index folder is in place, whatever a compaction cut
+// short left in ".new" and ".old" is of no further use.
+void IndexStore::FinishInterruptedCompaction() {
   const std::u16string old = folder_ + u".old";
-  if (env_->GetFileInfo(old, &info) == IoStatus::Ok && info.IsDirectory()) env_->Move(old, folder_, false);
+  Platform::FileInfo info;
+  if (env_->GetFileInfo(folder_, &info) == IoStatus::NotFound && env_->GetFileInfo(old, &info) == IoStatus::Ok &&
+      info.IsDirectory()) {
+    env_->Move(old, folder_, false);
+  }
+  if (env_->GetFileInfo(folder_, &info) != IoStatus::Ok) return;
+  Platform::RemoveTree(*env_, old, style_);
+  Platform::RemoveTree(*env_, folder_ + u".new", style_);
 }
 
-bool IndexStore::Load() {
+StoreStatus IndexStore::Load() {
   std::string bytes;
-  if (Platform::ReadWholeFile(*env_, FilePath(kManifestName), &bytes) != IoStatus::Ok) return StartNewIndex();
+  const std::u16string manifestPath = FilePath(kManifestName);
+  const IoStatus read = Platform::ReadWholeFile(*env_, manifestPath, &bytes);
+  if (read == IoStatus::NotFound) return StartNewIndex();
+  if (read == IoStatus::InvalidArgument) return StoreStatus::Damaged(manifestPath);  // far too large
+  if (read != IoStatus::Ok) return StoreStatus::Io(read, manifestPath);
   std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
-  return manifest && LoadCommitted(*manifest);
+  if (!manifest) return StoreStatus::Damaged(manifestPath);
+  return LoadCommitted(*manifest);
 }
 
-bool IndexStore::LoadCommitted(const Manifest& manifest) {
+StoreStatus IndexStore::LoadCommitted(const Manifest& manifest) {
   documentsInSegments_ = manifest.documentsInSegments;
   nextSegment_ = manifest.nextSegment;
   std::string log;
-  if (!log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log)) return false;
-  if (!text_.Open(*env_, FilePath(kTextName), manifest.textLength)) return false;
-  return ReplayLog(AsBytes(log), table_) && table_.size() == documentsInSegments_ && OpenSegments(manifest);
+  StoreStatus s = log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log);
+  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), manifest.textLength);
+  if (!s.ok()) return s;
+  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
+    return StoreStatus::Damaged(FilePath(kLogName));
+  }
+  return OpenSegments(manifest);
 }
 
-bool IndexStore::OpenSegments(const Manifest& manifest) {
+StoreStatus IndexStore::OpenSegments(const Manifest& manifest) {
   for (uint32_t number : manifest.segments) {
-    std::shared_ptr<Segment> segment = Segment::Open(*env_, SegmentPath(number));
-    if (!segment) return false;
+    const std::u16string path = SegmentPath(number);
+    IoStatus mapped = IoStatus::Ok;
+    std::shared_ptr<Segment> segment = Segment::Open(*env_, path, &mapped);
+    if (!segment) {
+      // A listed segment that is missing or malformed is damage; anything else may pass.
+      const bool damaged = mapped == IoStatus::Ok || mapped == IoStatus::NotFound;
+      return damaged ? StoreStatus::Damaged(path) : StoreStatus::Io(mapped, path);
+    }
     segments_.push_back(std::move(segment));
     segmentNumbers_.push_back(number);
   }
-  return true;
+  return {};
 }
 
-bool IndexStore::StartNewIndex() {
+StoreStatus IndexStore::StartNewIndex() {
   std::string none;
-  return log_.Open(*env_, FilePath(kLogName), 0, &none) && text_.Open(*env_, FilePath(kTextName), 0) &&
-         WriteManifest();
+  StoreStatus s = log_.Open(*env_, FilePath(kLogName), 0, &none);
+  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), 0);
+  if (s.ok()) s = WriteManifest();
+  return s;
 }
 
-bool IndexStore::WriteManifest() {
-  if (!log_.Sync() || !text_.Sync()) return false;
+StoreStatus IndexStore::WriteManifest() {
+  if (StoreStatus s = log_.Sync(); !s.ok()) return s;
+  if (StoreStatus s = text_.Sync(); !s.ok()) return s;
   Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_};
   std::vector<uint8_t> bytes = EncodeManifest(manifest);
-  return Platform::ReplaceFileContents(*env_, FilePath(kManifestName), bytes) == IoStatus::Ok;
+  const std::u16string path = FilePath(kManifestName);
+  return StoreStatus::Io(Platform::ReplaceFileContents(*env_, path, bytes), path);
+}
+
+void IndexStore::NoteSaveFailure(const StoreStatus& why) {
+  std::lock_guard lock(saveErrorMutex_);
+  saveError_ = why;
+  saveFailed_ = true;
+}
+
+void IndexStore::NoteSaved() {
+  std::lock_guard lock(saveErrorMutex_);
+  saveError_ = {};
+  saveFailed_ = false;
+}
+
+StoreStatus IndexStore::LastSaveError() const {
+  std::lock_guard lock(saveErrorMutex_);
+  return saveError_;
 }
 
 void IndexStore::ReleaseAll() {

@@ -10,8 +10,11 @@
 // the manifest; segment writing and merging run without it.
 //
 // Failures are return values: all ones for a document that could not be stored, the
-// save-failed flag for a flush that could not be written. The manifest is the
-// commit point: after a crash, Open finds exactly the state of the last manifest.
+// save-failed flag (with the last save error beside it) for a flush that could not be
+// written. The manifest is the commit point: after a crash, Open finds exactly the
+// state of the last manifest. A damaged index is replaced by a new one; one that
+// cannot be read now (in use, access refused, an I/O error) is left alone and Open
+// fails, so that a later attempt finds it whole.
 #pragma once
 
 #include <atomic>
@@ -32,6 +35,7 @@
 #include "index/manifest.h"
 #include "index/pending_postings.h"
 #include "index/segment.h"
+#include "index/store_status.h"
 #include "index/text_store.h"
 #include "platform/env.h"
 #include "platform/path.h"
@@ -39,6 +43,8 @@
 #include "search/terms.h"
 
 namespace Corvan::Search {
+
+class SegmentWriter;
 
 class IndexStore {
  public:
@@ -51,18 +57,24 @@ class IndexStore {
 
   // --- the folder
   // Opens (creating) the folder and loads its index; a missing or damaged index is
-  // replaced by a new, empty one. False only when the folder cannot be used.
+  // replaced by a new, empty one. False when the folder or a file of the index cannot
+  // be used now (OpenFailure says why): nothing is deleted and the store stays closed.
   bool Open(std::u16string_view folder);
   // Opens the index of `folder` as its last committed manifest names it, for reading
   // only: nothing in the folder is created, cut or written, so another process may be
   // writing the index meanwhile. Every change then does nothing. False when the folder
-  // holds no readable index.
+  // holds no readable index (OpenFailure says why).
   bool OpenReadOnly(std::u16string_view folder);
+  // Why the last Open or OpenReadOnly failed; ok after one that succeeded.
+  const StoreStatus& OpenFailure() const { return openFailure_; }
   // Flushes and closes; the store can be opened again.
   void Close();
   // Discards the index's contents and deletes its files; the store is closed after.
   void Reset();
   bool IsOpen() const { return log_.IsOpen(); }
+  // Whether `name` is one of the files a store keeps in its folder: the manifest, the
+  // text store, the segments (with their temporary files) and the log.
+  static bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style);
   bool IsReadOnly() const { return readOnly_; }
   const std::u16string& folder() const { return folder_; }
   Platform::PathStyle style() const { return style_; }
@@ -90,6 +102,9 @@ class IndexStore {
   uint64_t DeadBytes() const;
   uint64_t TextBytes() const;
   bool SaveFailed() const { return saveFailed_.load(); }
+  // The reason and file of the failure that set the save-failed flag; ok while the
+  // flag is clear.
+  StoreStatus LastSaveError() const;
 
   // --- flush, merge and compaction (writer thread)
   // Writes the pending postings as a segment, merges when there are too many
@@ -109,14 +124,16 @@ class IndexStore {
 
   // Opening and loading (index_store.cpp).
   bool OpenFolder();
-  void RecoverInterruptedSwap();
-  bool Load();
-  bool LoadCommitted(const Manifest& manifest);
-  bool LoadForReading();
-  bool OpenSegments(const Manifest& manifest);
+  void FinishInterruptedCompaction();
+  StoreStatus Load();
+  StoreStatus LoadCommitted(const Manifest& manifest);
+  StoreStatus LoadForReading();
+  StoreStatus OpenSegments(const Manifest& manifest);
   bool IsWritable() const { return IsOpen() && !readOnly_; }
-  bool StartNewIndex();
-  bool WriteManifest();
+  StoreStatus StartNewIndex();
+  StoreStatus WriteManifest();
+  void NoteSaveFailure(const StoreStatus& why);
+  void NoteSaved();
   void ReleaseAll();
   void RemoveIndexFiles();
   std::u16string FilePath(std::u16string_view name) const;
@@ -129,6 +146,8 @@ class IndexStore {
   bool FlushDue() const;
 
   // Flush, merge and compaction (index_flush.cpp).
+  std::shared_ptr<Segment> WriteSegment(uint32_t number, const std::function<bool(SegmentWriter&)>& fill,
+                                        StoreStatus* failure);
   bool WritePending();
   bool CommitManifest();
   void RemoveObsoleteSegments();
@@ -151,6 +170,9 @@ class IndexStore {
   DocumentLogFile log_;
   TextStore text_;
   std::atomic<bool> saveFailed_{false};
+  mutable std::mutex saveErrorMutex_;
+  StoreStatus saveError_;  // guarded by saveErrorMutex_
+  StoreStatus openFailure_;
   std::atomic<bool> cancel_{false};
   bool readOnly_ = false;
   // Segments merged away whose files go once a manifest without them is committed.

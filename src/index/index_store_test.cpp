@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "base/utf.h"
 #include "index/index_test_support.h"
 #include "index/manifest.h"
 #include "platform/mem_env.h"
 #include "testing/temp_folder.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "platform/posix/native_path.h"
+#endif
 
 namespace Corvan::Search {
 namespace {
@@ -224,6 +232,81 @@ TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
     store.Flush();
     EXPECT_EQ(ReadManifest(env).segments, std::vector<uint32_t>{1});  // numbering starts again
   }
+}
+
+// A file that cannot be opened or read right now (in use, access refused, an I/O
+// error) is not a damaged index: the open fails, nothing is deleted, and a later open
+// finds every document.
+TEST_F(IndexStoreTest, AnOpenThatFailsOnceKeepsTheIndex) {
+  Add(u"/a/1.txt", u"alpha");
+  store_.Flush();
+  Add(u"/a/2.txt", u"beta");
+  store_.Close();
+  std::map<std::u16string, std::string> files;
+  env_.ListFolder(kFolder, [&](const Platform::DirEntry& e) {
+    files[e.name] = FileBytes(env_, At(e.name));
+    return true;
+  });
+  enum Step { Open, Read };
+  struct Case {
+    const char* name;
+    std::u16string file;
+    Step step;
+    IoStatus status;
+  } cases[] = {
+      {"manifest in use", u"manifest.dat", Open, IoStatus::SharingViolation},
+      {"manifest unreadable", u"manifest.dat", Read, IoStatus::IoError},
+      {"log access denied", u"docs.log", Open, IoStatus::AccessDenied},
+      {"log unreadable", u"docs.log", Read, IoStatus::IoError},
+      {"text store in use", u"text.dat", Open, IoStatus::SharingViolation},
+      {"segment cannot be mapped", u"seg-1.dat", Open, IoStatus::IoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.step == Open) {
+      env_.FailOpens(At(c.file), c.status);
+    } else {
+      env_.FailReads(At(c.file), c.status);
+    }
+    EXPECT_FALSE(store_.Open(kFolder));
+    EXPECT_FALSE(store_.IsOpen());
+    EXPECT_EQ(store_.OpenFailure().io(), c.status);
+    EXPECT_FALSE(store_.OpenFailure().damaged());
+    EXPECT_EQ(store_.OpenFailure().file(), At(c.file));
+    for (const auto& [name, bytes] : files) EXPECT_EQ(FileBytes(env_, At(name)), bytes) << Utf16ToUtf8(name);
+    ASSERT_TRUE(store_.Open(kFolder));
+    EXPECT_TRUE(store_.OpenFailure().ok());
+    EXPECT_EQ(store_.LiveCount(), 2);
+    EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
+    store_.Close();
+  }
+}
+
+// The reason and the file of the last failed save stay beside the flag, so a message
+// can say what went wrong where.
+TEST_F(IndexStoreTest, AFailedSaveKeepsItsReasonAndFile) {
+  Add(u"/a/1.txt", u"alpha");
+  env_.FailMutation(1, IoStatus::AccessDenied);  // creating seg-1.dat.tmp
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::AccessDenied);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"seg-1.dat.tmp"));
+  EXPECT_EQ(store_.LastSaveError().ToString(), "access denied: " + Utf16ToUtf8(At(u"seg-1.dat.tmp")));
+  store_.Flush();
+  EXPECT_FALSE(store_.SaveFailed());
+  EXPECT_TRUE(store_.LastSaveError().ok());
+
+  env_.SetCapacity(0);
+  EXPECT_EQ(Add(u"/a/2.txt", u"beta"), kNoDocument);
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::DiskFull);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"text.dat"));
+  env_.SetCapacity(UINT64_MAX);
+  Add(u"/a/3.txt", u"gamma");
+  env_.FailOpens(At(u"manifest.dat.tmp"), IoStatus::DiskFull);  // the segment is written, the manifest is not
+  store_.Flush();
+  EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_EQ(store_.LastSaveError().io(), IoStatus::DiskFull);
+  EXPECT_EQ(store_.LastSaveError().file(), At(u"manifest.dat"));
 }
 
 TEST_F(IndexStoreTest, ATextThatDoesNotDecompressReadsAsEmpty) {
@@ -494,6 +577,32 @@ TEST(IndexStoreOnDisk, FlushesMergesCompactsAndReopens) {
   ASSERT_TRUE(reopened.Open(folder));
   EXPECT_EQ(TakeSnapshot(reopened, probes), before);
 }
+
+#ifndef _WIN32
+// A link placed in the index folder is removed with the old folder, never followed.
+TEST(IndexStoreOnDisk, CompactionNeverDeletesThroughALink) {
+  using namespace Testing;
+  Corvan::Testing::TempFolder temp;
+  const std::u16string folder = temp.Join(u"index");
+  const std::u16string outside = temp.Join(u"outside");
+  ASSERT_EQ(Platform::Env::Default()->CreateFolder(outside), IoStatus::Ok);
+  const std::u16string precious = Platform::JoinPath(outside, u"precious.txt", Platform::kHostPathStyle);
+  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), precious, AsBytes("keep me")), IoStatus::Ok);
+  IndexStore store;
+  ASSERT_TRUE(store.Open(folder));
+  for (const char16_t* name : {u"link", u"link.dat"}) {
+    const std::u16string link = Platform::JoinPath(folder, name, Platform::kHostPathStyle);
+    ASSERT_EQ(::symlink(Platform::ToNativePath(outside).c_str(), Platform::ToNativePath(link).c_str()), 0);
+  }
+  store.AddDocument(Record(temp.Join(u"a.txt")), u"alpha");
+  store.RemovePath(temp.Join(u"a.txt"));
+  ASSERT_TRUE(store.Compact());
+  store.Reset();
+  std::string bytes;
+  EXPECT_EQ(Platform::ReadWholeFile(*Platform::Env::Default(), precious, &bytes), IoStatus::Ok);
+  EXPECT_EQ(bytes, "keep me");
+}
+#endif
 
 }  // namespace
 }  // namespace Corvan::Search

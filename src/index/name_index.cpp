@@ -162,7 +162,7 @@ void NameIndex::AddToSubtree(uint32_t folder, int32_t delta) {
 // The name table
 
 std::u16string NameIndex::SlotName(const NameEntry& entry) const {
-  std::u16string name = Utf8ToUtf16(std::string_view(namePool_).substr(entry.nameOffset, entry.nameBytes()));
+  std::u16string name = Utf8ToUtf16KeepingBytes(std::string_view(namePool_).substr(entry.nameOffset, entry.nameBytes()));
   if (name.size() > kMaxNameUnits) name.resize(kMaxNameUnits);
   return name;
 }
@@ -262,7 +262,10 @@ void NameIndex::PutName(std::u16string_view path, uint64_t size, uint64_t lastWr
   auto split = Split(path);
   if (!split) return;
   std::string bytes;
-  if (!Utf16ToUtf8Strict(split->name, bytes) || bytes.size() > 765) return;
+  // POSIX names keep their bytes that are not UTF-8 (see base/utf.h).
+  const bool encoded = style_ == Platform::PathStyle::Posix ? Utf16ToUtf8KeepingBytesStrict(split->name, bytes)
+                                                            : Utf16ToUtf8Strict(split->name, bytes);
+  if (!encoded || bytes.size() > 765) return;
   std::u16string folded(split->name);
   ComposeHangul(folded);
   FoldText(folded);

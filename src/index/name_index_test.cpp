@@ -74,6 +74,26 @@ TEST(NameIndex, RefusesNamesItCannotStore) {
   EXPECT_EQ(index.NameCount(), 1u);
 }
 
+// On POSIX a name's bytes that are not UTF-8 arrive as U+DC80-U+DCFF; they are stored
+// as those bytes and the name stays findable and removable.
+TEST(NameIndex, PosixNamesThatAreNotUtf8AreKept) {
+  NameIndex index(PathStyle::Posix);
+  const std::u16string name = u"\xDCB9\xDCAE\xDCBC\xDCAD-report.bin";  // "문서" in CP949
+  index.PutName(u"/old/\xDCC7\xD1B0/" + name, 5, 6);
+  ASSERT_EQ(index.NameCount(), 1u);
+  {
+    NameIndex::Reader r(index);
+    EXPECT_NE(Find(r, "\xB9\xAE\xBC\xAD-report.bin"), nullptr);
+    EXPECT_EQ(r.FolderPath(r.names()[0].folder), u"/old/\xDCC7\xD1B0");
+  }
+  index.PutName(u"/old/\xDCC7\xD1B0/" + name, 7, 8);
+  EXPECT_EQ(index.NameCount(), 1u);
+  EXPECT_TRUE(index.RemoveName(u"/old/\xDCC7\xD1B0/" + name));
+  EXPECT_EQ(index.NameCount(), 0u);
+  index.PutName(u"/old/bad" + std::u16string(1, char16_t(0xD800)) + u".txt", 1, 1);  // stands for no byte
+  EXPECT_EQ(index.NameCount(), 0u);
+}
+
 TEST(NameIndex, PassDropsNamesNotSeenAgain) {
   NameIndex index(PathStyle::Windows);
   EXPECT_EQ(index.EndPass(), 0u);  // no pass begun

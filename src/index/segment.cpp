@@ -6,9 +6,11 @@
 
 namespace Corvan::Search {
 
-std::shared_ptr<Segment> Segment::Open(Platform::Env& env, std::u16string_view path) {
+std::shared_ptr<Segment> Segment::Open(Platform::Env& env, std::u16string_view path, Platform::IoStatus* mapStatus) {
   std::shared_ptr<Segment> segment(new Segment);
-  if (env.MapFile(path, &segment->view_) != Platform::IoStatus::Ok) return nullptr;
+  const Platform::IoStatus mapped = env.MapFile(path, &segment->view_);
+  if (mapStatus) *mapStatus = mapped;
+  if (mapped != Platform::IoStatus::Ok) return nullptr;
   Bytes data = segment->view_->bytes();
   if (data.size() < kSegmentHeaderBytes || std::memcmp(data.data(), kSegmentMagic, 4) != 0) return nullptr;
   const uint32_t termCount = LoadU32(data.data() + 8);

@@ -30,8 +30,10 @@ inline int CompareTerms(std::string_view a, std::string_view b) { return a.compa
 class Segment {
  public:
   // Maps the file at `path` and checks its structure; nullptr when it is missing,
-  // cannot be mapped or is not a well-formed segment.
-  static std::shared_ptr<Segment> Open(Platform::Env& env, std::u16string_view path);
+  // cannot be mapped or is not a well-formed segment. `mapStatus`, when given,
+  // receives how mapping went (Ok with nullptr: the file is not a segment).
+  static std::shared_ptr<Segment> Open(Platform::Env& env, std::u16string_view path,
+                                       Platform::IoStatus* mapStatus = nullptr);
 
   uint32_t TermCount() const { return termCount_; }
   uint64_t FileSize() const { return data_.size(); }

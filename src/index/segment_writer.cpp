@@ -17,31 +17,39 @@ SegmentWriter::Spill::~Spill() {
   }
 }
 
-bool SegmentWriter::Spill::Append(const void* data, size_t n) {
+StoreStatus SegmentWriter::Spill::Append(const void* data, size_t n) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   buffer_.insert(buffer_.end(), bytes, bytes + n);
-  if (buffer_.size() < kSegmentWriteBytes) return true;
+  if (buffer_.size() < kSegmentWriteBytes) return {};
   if (!file_) {
     Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,
                                   Platform::Share::None, true};
-    if (env_.OpenFile(path_, options, &file_) != IoStatus::Ok) return false;
+    if (IoStatus s = env_.OpenFile(path_, options, &file_); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
   }
-  if (file_->Write(spilled_, buffer_.data(), buffer_.size()) != IoStatus::Ok) return false;
+  if (IoStatus s = file_->Write(spilled_, buffer_.data(), buffer_.size()); s != IoStatus::Ok) {
+    return StoreStatus::Io(s, path_);
+  }
   spilled_ += buffer_.size();
   buffer_.clear();
-  return true;
+  return {};
 }
 
-bool SegmentWriter::Spill::CopyTo(Platform::File& target, uint64_t offset) {
+StoreStatus SegmentWriter::Spill::CopyTo(Platform::File& target, std::u16string_view targetPath, uint64_t offset) {
   std::vector<uint8_t> piece;
   for (uint64_t done = 0; done < spilled_;) {
     piece.resize(size_t(std::min<uint64_t>(kSegmentWriteBytes, spilled_ - done)));
     size_t got = 0;
-    if (file_->Read(done, piece.data(), piece.size(), &got) != IoStatus::Ok || got != piece.size()) return false;
-    if (target.Write(offset + done, piece.data(), piece.size()) != IoStatus::Ok) return false;
+    if (IoStatus s = file_->Read(done, piece.data(), piece.size(), &got); s != IoStatus::Ok) {
+      return StoreStatus::Io(s, path_);
+    }
+    if (got != piece.size()) return StoreStatus::Damaged(path_);
+    if (IoStatus s = target.Write(offset + done, piece.data(), piece.size()); s != IoStatus::Ok) {
+      return StoreStatus::Io(s, targetPath);
+    }
     done += piece.size();
   }
-  return buffer_.empty() || target.Write(offset + spilled_, buffer_.data(), buffer_.size()) == IoStatus::Ok;
+  if (buffer_.empty()) return {};
+  return StoreStatus::Io(target.Write(offset + spilled_, buffer_.data(), buffer_.size()), targetPath);
 }
 
 SegmentWriter::SegmentWriter(Platform::Env& env, std::u16string finalPath)
@@ -55,24 +63,27 @@ SegmentWriter::~SegmentWriter() = default;
 bool SegmentWriter::Create() {
   Platform::OpenOptions options{Platform::Access::Write, Platform::Disposition::CreateAlways, Platform::Share::None,
                                 true};
-  if (env_.OpenFile(TempPath(), options, &file_) != IoStatus::Ok) return Fail();
+  if (IoStatus s = env_.OpenFile(TempPath(), options, &file_); s != IoStatus::Ok) {
+    return Fail(StoreStatus::Io(s, TempPath()));
+  }
   pending_.reserve(kSegmentWriteBytes + 4096);
   return true;
 }
 
-bool SegmentWriter::Fail() {
-  failed_ = true;
+bool SegmentWriter::Fail(StoreStatus why) {
+  if (failure_.ok()) failure_ = std::move(why);
   file_.reset();
   return false;
 }
 
 bool SegmentWriter::WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return true;
-  return file_->Write(offset, bytes.data(), bytes.size()) == IoStatus::Ok || Fail();
+  IoStatus s = file_->Write(offset, bytes.data(), bytes.size());
+  return s == IoStatus::Ok || Fail(StoreStatus::Io(s, TempPath()));
 }
 
 bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
-  if (failed_ || !file_) return false;
+  if (!failure_.ok() || !file_) return false;
   const size_t before = pending_.size();
   EncodePostings(ids, pending_);
   const uint32_t encoded = uint32_t(pending_.size() - before);
@@ -82,7 +93,8 @@ bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
   StoreU32(entry + 12, uint32_t(strings_.size()));
   StoreU32(entry + 16, uint32_t(term.size()));
   StoreU32(entry + 20, uint32_t(ids.size()));
-  if (!table_.Append(entry, sizeof entry) || !strings_.Append(term.data(), term.size())) return Fail();
+  if (StoreStatus s = table_.Append(entry, sizeof entry); !s.ok()) return Fail(s);
+  if (StoreStatus s = strings_.Append(term.data(), term.size()); !s.ok()) return Fail(s);
   dataOffset_ += encoded;
   ++termCount_;
   if (pending_.size() >= kSegmentWriteBytes) {
@@ -93,10 +105,11 @@ bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
 }
 
 bool SegmentWriter::Finish() {
-  if (failed_ || !file_) return false;
+  if (!failure_.ok() || !file_) return false;
   if (!WriteAt(dataOffset_ - pending_.size(), pending_)) return false;
   const uint64_t tableOffset = dataOffset_ + strings_.size();
-  if (!strings_.CopyTo(*file_, dataOffset_) || !table_.CopyTo(*file_, tableOffset)) return Fail();
+  if (StoreStatus s = strings_.CopyTo(*file_, TempPath(), dataOffset_); !s.ok()) return Fail(s);
+  if (StoreStatus s = table_.CopyTo(*file_, TempPath(), tableOffset); !s.ok()) return Fail(s);
   std::vector<uint8_t> header(kSegmentMagic, kSegmentMagic + 4);
   PutU32(header, kSegmentVersion);
   PutU32(header, termCount_);
@@ -104,9 +117,11 @@ bool SegmentWriter::Finish() {
   PutU64(header, tableOffset);
   PutU64(header, dataOffset_);
   if (!WriteAt(0, header)) return false;
-  if (file_->Sync() != IoStatus::Ok) return Fail();
+  if (IoStatus s = file_->Sync(); s != IoStatus::Ok) return Fail(StoreStatus::Io(s, TempPath()));
   file_.reset();
-  if (env_.Move(TempPath(), finalPath_, true) != IoStatus::Ok) return Fail();
+  if (IoStatus s = env_.Move(TempPath(), finalPath_, true); s != IoStatus::Ok) {
+    return Fail(StoreStatus::Io(s, finalPath_));
+  }
   return true;
 }
 

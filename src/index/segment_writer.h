@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/store_status.h"
 #include "platform/env.h"
 
 namespace Corvan::Search {
@@ -36,6 +37,8 @@ class SegmentWriter {
   bool Add(std::string_view term, std::span<const uint32_t> ids);
   // Writes the rest, syncs, closes and moves the file to its final name.
   bool Finish();
+  // Why the writer failed (the first failure), ok while it has not.
+  const StoreStatus& failure() const { return failure_; }
 
  private:
   // Bytes held up to 4 MiB, then written to a scratch file.
@@ -43,10 +46,10 @@ class SegmentWriter {
    public:
     Spill(Platform::Env& env, std::u16string path) : env_(env), path_(std::move(path)) {}
     ~Spill();
-    bool Append(const void* data, size_t n);
+    StoreStatus Append(const void* data, size_t n);
     uint64_t size() const { return spilled_ + buffer_.size(); }
-    // Writes everything held at `offset` of `target`.
-    bool CopyTo(Platform::File& target, uint64_t offset);
+    // Writes everything held at `offset` of `target` (the file at `targetPath`).
+    StoreStatus CopyTo(Platform::File& target, std::u16string_view targetPath, uint64_t offset);
 
    private:
     Platform::Env& env_;
@@ -58,7 +61,7 @@ class SegmentWriter {
 
   std::u16string TempPath() const { return finalPath_ + u".tmp"; }
   bool WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes);
-  bool Fail();
+  bool Fail(StoreStatus why);
 
   Platform::Env& env_;
   std::u16string finalPath_;
@@ -68,7 +71,7 @@ class SegmentWriter {
   std::vector<uint8_t> pending_;
   Spill strings_;
   Spill table_;
-  bool failed_ = false;
+  StoreStatus failure_;
 };
 
 }  // namespace Corvan::Search

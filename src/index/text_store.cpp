@@ -16,19 +16,19 @@ namespace {
 constexpr uint64_t kMaxExpansion = 255;
 }  // namespace
 
-bool TextStore::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
+StoreStatus TextStore::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
   Close();
-  if (!OpenCommittedFile(env, path, committedLength, &writer_) || !OpenForReading(env, path, committedLength)) {
-    Close();
-    return false;
-  }
-  return true;
+  StoreStatus s = OpenCommittedFile(env, path, committedLength, &writer_);
+  if (s.ok()) s = OpenForReading(env, path, committedLength);
+  if (!s.ok()) Close();
+  return s;
 }
 
-bool TextStore::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
-  if (!OpenCommittedFileForReading(env, path, committedLength, &reader_)) return false;
-  length_.store(committedLength, std::memory_order_release);
-  return true;
+StoreStatus TextStore::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
+  path_ = path;
+  StoreStatus s = OpenCommittedFileForReading(env, path, committedLength, &reader_);
+  if (s.ok()) length_.store(committedLength, std::memory_order_release);
+  return s;
 }
 
 void TextStore::Close() {
@@ -39,24 +39,26 @@ void TextStore::Close() {
   compressed_ = {};
 }
 
-bool TextStore::Append(std::u16string_view text, DocEntry& entry) {
-  if (!writer_) return false;
+StoreStatus TextStore::Append(std::u16string_view text, DocEntry& entry) {
+  if (!writer_) return StoreStatus::Io(IoStatus::InvalidArgument, path_);
   const uint64_t offset = Length();
   entry.textOffset = offset;
   entry.compressedLength = 0;
   entry.textLength = 0;
   const uint64_t bytes = uint64_t(text.size()) * 2;
-  if (text.empty() || bytes > LZ4_MAX_INPUT_SIZE) return true;
+  if (text.empty() || bytes > LZ4_MAX_INPUT_SIZE) return {};
   // LZ4 reads bytes; the units go little-endian, which is how x86 holds them.
   compressed_.resize(size_t(LZ4_compressBound(int(bytes))));
   const int size = LZ4_compress_default(reinterpret_cast<const char*>(text.data()), compressed_.data(), int(bytes),
                                         int(compressed_.size()));
-  if (size < 1) return true;
-  if (!writer_ || writer_->Write(offset, compressed_.data(), size_t(size)) != IoStatus::Ok) return false;
+  if (size < 1) return {};
+  if (IoStatus s = writer_->Write(offset, compressed_.data(), size_t(size)); s != IoStatus::Ok) {
+    return StoreStatus::Io(s, path_);
+  }
   length_.store(offset + uint64_t(size), std::memory_order_release);
   entry.compressedLength = uint32_t(size);
   entry.textLength = uint32_t(text.size());
-  return true;
+  return {};
 }
 
 std::u16string TextStore::Read(const DocEntry& entry) const {
@@ -82,6 +84,8 @@ std::u16string TextStore::Read(const DocEntry& entry) const {
   return text;
 }
 
-bool TextStore::Sync() { return writer_ && writer_->Sync() == IoStatus::Ok; }
+StoreStatus TextStore::Sync() {
+  return StoreStatus::Io(writer_ ? writer_->Sync() : IoStatus::InvalidArgument, path_);
+}
 
 }  // namespace Corvan::Search

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "index/document.h"
+#include "index/store_status.h"
 #include "platform/env.h"
 
 namespace Corvan::Search {
@@ -23,21 +24,22 @@ namespace Corvan::Search {
 class TextStore {
  public:
   // Opens the file cut back to `committedLength`, and its read handle.
-  bool Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
+  StoreStatus Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
   // Opens only the read handle, leaving the file as it is; Append then fails.
-  bool OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
+  StoreStatus OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength);
   void Close();
   bool IsOpen() const { return writer_ != nullptr; }
   uint64_t Length() const { return length_.load(std::memory_order_acquire); }
 
   // Compresses `text` and appends it; sets the text fields of `entry`. Empty text
-  // stores nothing (offset = length, both lengths 0). False when the write failed;
+  // stores nothing (offset = length, both lengths 0). Not ok when the write failed;
   // then nothing has changed.
-  bool Append(std::u16string_view text, DocEntry& entry);
+  StoreStatus Append(std::u16string_view text, DocEntry& entry);
   std::u16string Read(const DocEntry& entry) const;
-  bool Sync();
+  StoreStatus Sync();
 
  private:
+  std::u16string path_;
   std::unique_ptr<Platform::File> writer_;
   std::unique_ptr<Platform::File> reader_;
   std::atomic<uint64_t> length_{0};

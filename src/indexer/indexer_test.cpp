@@ -185,6 +185,23 @@ TEST_F(RealFolderIndexer, RenamedFolderMovesItsDocuments) {
   EXPECT_FALSE(HasNameAt(u"old/c.bin"));
 }
 
+// A folder named like a document (its path has a document kind) takes its documents
+// along when it leaves the scope.
+TEST_F(RealFolderIndexer, AFolderNamedLikeADocumentTakesItsDocumentsWhenItGoes) {
+  MakeFolder(u"proj.md");
+  Write(u"proj.md/notes.txt", "plans");
+  Write(u"kept.txt", "stays");
+  StartAndSettle();
+  ASSERT_TRUE(Doc(u"proj.md/notes.txt"));
+
+  Testing::TempFolder elsewhere;
+  ASSERT_EQ(env_->Move(Path(u"proj.md"), elsewhere.Join(u"proj.md"), false), Platform::IoStatus::Ok);
+  EXPECT_TRUE(WaitFor([&] { return !Doc(u"proj.md/notes.txt"); }));
+  ASSERT_TRUE(indexer_->WaitUntilIdle(kTimeoutMs));
+  EXPECT_TRUE(Doc(u"kept.txt"));
+  EXPECT_EQ(indexer_->Status().documents, 1u);
+}
+
 TEST_F(RealFolderIndexer, SavedThreeTimesWithinASecondIsReadOnceAfterSettling) {
   IndexerTuning tuning;  // the production delays
   tuning.backgroundThreads = false;

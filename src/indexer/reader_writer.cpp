@@ -2,7 +2,6 @@
 // and does the housekeeping while nothing else is to be done.
 #include <chrono>
 
-#include "extract/doc_kind.h"
 #include "extract/extract.h"
 #include "index/index_store.h"
 #include "indexer/indexer_impl.h"
@@ -151,10 +150,8 @@ void Indexer::Impl::RunJob(WriterJob& job) {
       break;
     }
     case WriterJob::Type::Remove:
-      // A path with no kind may have been a folder.
-      if (!store_->RemovePath(job.record.path) && KindOf(job.record.path) == DocKind::None) {
-        store_->RemoveFolder(job.record.path);
-      }
+      // A path that was no document may have been a folder, whatever its name looks like.
+      if (!store_->RemovePath(job.record.path)) store_->RemoveFolder(job.record.path);
       break;
     case WriterJob::Type::Prune: Prune(); break;
   }
@@ -188,11 +185,14 @@ void Indexer::Impl::IdleMaintenance() {
   }
 }
 
+bool CompactionDue(const IndexStore& store) {
+  uint64_t dead = store.DeadCount(), live = uint64_t(std::max<int64_t>(0, store.LiveCount()));
+  uint64_t deadBytes = store.DeadBytes(), totalBytes = store.TextBytes();
+  return (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
+}
+
 void Indexer::Impl::CompactIfWorthIt() {
-  uint64_t dead = store_->DeadCount(), live = uint64_t(std::max<int64_t>(0, store_->LiveCount()));
-  uint64_t deadBytes = store_->DeadBytes(), totalBytes = store_->TextBytes();
-  bool worth = (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
-  if (!worth) return;
+  if (!CompactionDue(*store_)) return;
   // Never while a full pass runs: the pass marks documents by id, and compaction renumbers them.
   std::unique_lock passLock(passMu_, std::try_to_lock);
   if (passLock.owns_lock()) store_->Compact();

@@ -53,4 +53,38 @@ IoStatus ReplaceFileContents(Env& env, std::u16string_view path, Bytes data) {
   return s;
 }
 
+namespace {
+
+// A link to a folder goes as a file on POSIX and as a folder on Windows; either call
+// removes the link, not what it points to.
+IoStatus RemoveLink(Env& env, std::u16string_view path) {
+  IoStatus s = env.RemoveFile(path);
+  return s == IoStatus::Ok ? s : env.RemoveFolder(path);
+}
+
+IoStatus RemoveEntry(Env& env, std::u16string_view path, const FileInfo& info, PathStyle style) {
+  if (info.attributes & Attr::ReparsePoint) return RemoveLink(env, path);
+  if (!info.IsDirectory()) return env.RemoveFile(path);
+  std::vector<DirEntry> entries;
+  IoStatus first = env.ListFolder(path, [&](const DirEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+  for (const auto& e : entries) {
+    IoStatus s = RemoveEntry(env, JoinPath(path, e.name, style), e.info, style);
+    if (first == IoStatus::Ok && s != IoStatus::NotFound) first = s;
+  }
+  IoStatus s = env.RemoveFolder(path);
+  return first != IoStatus::Ok ? first : s;
+}
+
+}  // namespace
+
+IoStatus RemoveTree(Env& env, std::u16string_view path, PathStyle style) {
+  FileInfo info;
+  IoStatus s = env.GetFileInfo(path, &info);
+  if (s == IoStatus::Ok) s = RemoveEntry(env, path, info, style);
+  return s == IoStatus::NotFound ? IoStatus::Ok : s;
+}
+
 }  // namespace Corvan::Platform

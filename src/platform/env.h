@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "platform/path.h"
 
 namespace Corvan::Platform {
 
@@ -226,6 +227,12 @@ class EnvWrapper : public Env {
 IoStatus ReadWholeFile(Env& env, std::u16string_view path, std::string* out, uint64_t maxBytes = 0x7FFFFFFF);
 // Writes `data` to `path` + ".tmp", syncs it and moves it over `path`.
 IoStatus ReplaceFileContents(Env& env, std::u16string_view path, Bytes data);
+
+// Deletes a file, or a folder with everything below it. A link (symbolic link,
+// junction, mount point) is removed itself and never entered, so nothing outside
+// `path` is touched. Ok when nothing is left, also when nothing was there; else the
+// first failure.
+IoStatus RemoveTree(Env& env, std::u16string_view path, PathStyle style = kHostPathStyle);
 
 // FILETIME <-> seconds since 1970 (Unix time).
 constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ull;

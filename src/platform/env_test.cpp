@@ -177,7 +177,7 @@ TEST_P(EnvTest, PathsLongerThan260UnitsWork) {
   bool listed = false;
   env_->ListFolder(folder, [&](const DirEntry& e) { return !(listed = e.name == u"문서.txt"); });
   EXPECT_TRUE(listed);
-  Testing::RemoveTree(*env_, top);
+  EXPECT_EQ(RemoveTree(*env_, top), IoStatus::Ok);
   FileInfo info;
   EXPECT_EQ(env_->GetFileInfo(file, &info), IoStatus::NotFound);
 }

@@ -16,6 +16,12 @@ struct FileData {
   uint32_t attributes = Attr::Archive;
 };
 
+// A failure injected for one file: `status` for the next `times` calls.
+struct Fault {
+  IoStatus status = IoStatus::Ok;
+  uint64_t times = 0;
+};
+
 struct Node {
   std::u16string path;  // as first created, for listings
   bool folder = false;
@@ -33,6 +39,7 @@ struct MemEnv::State {
   std::map<std::u16string, Node> nodes;  // by Key()
   std::map<std::u16string, std::u16string> env;
   std::set<std::u16string> locks;  // keys of the locked files
+  std::map<std::u16string, Fault> openFaults, readFaults;  // by key
   uint64_t mutations = 0;
   uint64_t failAt = 0;
   IoStatus failStatus = IoStatus::IoError;
@@ -96,6 +103,15 @@ struct MemEnv::State {
     return IoStatus::Ok;
   }
 
+  // The injected status for one more call on `key`, Ok when none is left.
+  static IoStatus TakeFault(std::map<std::u16string, Fault>& faults, const std::u16string& key) {
+    auto it = faults.find(key);
+    if (it == faults.end()) return IoStatus::Ok;
+    IoStatus status = it->second.status;
+    if (--it->second.times == 0) faults.erase(it);
+    return status;
+  }
+
   void CrashNow() {
     for (auto& [key, node] : nodes) {
       if (node.file) node.file->bytes = node.file->durable;
@@ -110,13 +126,14 @@ namespace {
 
 class MemFile final : public File {
  public:
-  MemFile(std::shared_ptr<MemEnv::State> state, std::shared_ptr<FileData> data, Access access)
-      : state_(std::move(state)), data_(std::move(data)), access_(access), epoch_(state_->epoch) {}
+  MemFile(std::shared_ptr<MemEnv::State> state, std::shared_ptr<FileData> data, Access access, std::u16string key)
+      : state_(std::move(state)), data_(std::move(data)), access_(access), epoch_(state_->epoch), key_(std::move(key)) {}
 
   IoStatus Read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
     std::lock_guard lock(state_->mu);
     *got = 0;
     if (Dead() || access_ == Access::Write) return IoStatus::AccessDenied;
+    if (IoStatus s = MemEnv::State::TakeFault(state_->readFaults, key_); s != IoStatus::Ok) return s;
     const std::string& bytes = data_->bytes;
     if (offset >= bytes.size()) return IoStatus::Ok;
     *got = std::min<size_t>(n, bytes.size() - offset);
@@ -175,6 +192,7 @@ class MemFile final : public File {
   std::shared_ptr<FileData> data_;
   Access access_;
   uint64_t epoch_;
+  std::u16string key_;  // as opened
 };
 
 class MemMappedFile final : public MappedFile {
@@ -195,6 +213,16 @@ void MemEnv::FailMutation(uint64_t n, IoStatus status) {
   std::lock_guard lock(state_->mu);
   state_->failAt = state_->mutations + n;
   state_->failStatus = status;
+}
+
+void MemEnv::FailOpens(std::u16string_view path, IoStatus status, uint64_t times) {
+  std::lock_guard lock(state_->mu);
+  state_->openFaults[state_->Key(path)] = {status, times};
+}
+
+void MemEnv::FailReads(std::u16string_view path, IoStatus status, uint64_t times) {
+  std::lock_guard lock(state_->mu);
+  state_->readFaults[state_->Key(path)] = {status, times};
 }
 
 void MemEnv::SetCapacity(uint64_t bytes) {
@@ -287,6 +315,7 @@ IoStatus MemEnv::OpenFile(std::u16string_view path, const OpenOptions& options, 
   State& s = *state_;
   if (s.isCrashed) return IoStatus::IoError;
   std::u16string key = s.Key(path);
+  if (IoStatus st = State::TakeFault(s.openFaults, key); st != IoStatus::Ok) return st;
   auto it = s.nodes.find(key);
   if (it != s.nodes.end() && it->second.folder) return IoStatus::AccessDenied;
   bool exists = it != s.nodes.end();
@@ -305,14 +334,16 @@ IoStatus MemEnv::OpenFile(std::u16string_view path, const OpenOptions& options, 
     node.file->lastWrite = s.nowFileTime;
     it = s.nodes.find(key);
   }
-  *file = std::make_unique<MemFile>(state_, it->second.file, options.access);
+  *file = std::make_unique<MemFile>(state_, it->second.file, options.access, std::move(key));
   return IoStatus::Ok;
 }
 
 IoStatus MemEnv::MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) {
   std::lock_guard lock(state_->mu);
   if (state_->isCrashed) return IoStatus::IoError;
-  auto it = state_->nodes.find(state_->Key(path));
+  std::u16string key = state_->Key(path);
+  if (IoStatus st = State::TakeFault(state_->openFaults, key); st != IoStatus::Ok) return st;
+  auto it = state_->nodes.find(key);
   if (it == state_->nodes.end()) return IoStatus::NotFound;
   if (it->second.folder) return IoStatus::AccessDenied;
   *view = std::make_unique<MemMappedFile>(it->second.file->bytes);

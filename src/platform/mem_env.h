@@ -5,8 +5,8 @@
 // everything not durable and makes every later call fail, as if the process died,
 // until Restart() — the reboot after which a store reopens its files.
 //
-// Failures can be injected: one failing mutation, a disk capacity, a crash after a
-// given number of mutations. Mutations are OpenFile calls that create, Write, Sync,
+// Failures can be injected: one failing mutation, failing opens or reads of one file,
+// a disk capacity, a crash after a given number of mutations. Mutations are OpenFile calls that create, Write, Sync,
 // Truncate, Move, RemoveFile, CreateFolder and RemoveFolder; mutationCount() tells
 // how many ran, so a test can crash at every point of an operation in turn.
 //
@@ -31,6 +31,10 @@ class MemEnv final : public Env {
   // --- fault injection
   // The n-th mutation from now (1 = the next) fails once with `status`.
   void FailMutation(uint64_t n, IoStatus status = IoStatus::IoError);
+  // The next `times` opens of `path` (OpenFile, MapFile, LockFile) fail with `status`.
+  void FailOpens(std::u16string_view path, IoStatus status, uint64_t times = 1);
+  // The next `times` reads through any handle of `path` fail with `status`.
+  void FailReads(std::u16string_view path, IoStatus status, uint64_t times = 1);
   // Writes and truncations that would make all files together larger fail with DiskFull.
   void SetCapacity(uint64_t bytes);
   // After `n` more mutations succeed, the process "crashes" (see Crash).

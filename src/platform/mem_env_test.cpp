@@ -65,6 +65,26 @@ TEST_F(MemEnvTest, InjectedFailureHitsOneMutationOnly) {
   EXPECT_EQ(Contents(At(u"a")), "13");
 }
 
+TEST_F(MemEnvTest, InjectedOpenAndReadFailuresHitOneFileForAsManyTimesAsAsked) {
+  env_.PutFile(At(u"docs.log"), "log");
+  env_.PutFile(At(u"other"), "x");
+  env_.FailOpens(At(u"docs.log"), IoStatus::SharingViolation, 2);
+  std::unique_ptr<File> f;
+  std::unique_ptr<MappedFile> view;
+  EXPECT_EQ(env_.OpenFile(At(u"docs.log"), {}, &f), IoStatus::SharingViolation);
+  EXPECT_EQ(env_.MapFile(At(u"docs.log"), &view), IoStatus::SharingViolation);
+  EXPECT_EQ(env_.OpenFile(At(u"other"), {}, &f), IoStatus::Ok);
+  ASSERT_EQ(env_.OpenFile(At(u"docs.log"), {}, &f), IoStatus::Ok);
+
+  env_.FailReads(At(u"docs.log"), IoStatus::IoError);
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(f->Read(0, buffer, sizeof buffer, &got), IoStatus::IoError);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(f->Read(0, buffer, sizeof buffer, &got), IoStatus::Ok);
+  EXPECT_EQ(std::string(buffer, got), "log");
+}
+
 TEST_F(MemEnvTest, CapacityMakesTheDiskFull) {
   env_.SetCapacity(10);
   std::unique_ptr<File> f;

@@ -157,7 +157,7 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
       }
     }
     scratch.clear();
-    AppendUtf16(bytes, scratch);
+    AppendUtf16KeepingBytes(bytes, scratch);
     if (scratch.size() > 256) scratch.resize(256);
     uint64_t inName = words.Found(candidates, ComposeAndFold(scratch));
     uint64_t found = inFolder | inName;
@@ -237,7 +237,7 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     Hit hit;
     hit.path = folderPath(entry.folder);
     hit.path.push_back(sep);
-    hit.path += Utf8ToUtf16(reader.NameBytes(entry));
+    hit.path += Utf8ToUtf16KeepingBytes(reader.NameBytes(entry));
     hit.size = entry.size();
     hit.lastWrite = entry.lastWrite;
     hit.kind = DocKind::None;

@@ -21,6 +21,14 @@ class NameSearchTest : public testing::Test {
   NameIndex index_;
 };
 
+TEST(NameSearch, PosixNamesThatAreNotUtf8ComeBackAsTheyWere) {
+  NameIndex index(PathStyle::Posix);
+  const std::u16string path = u"/docs/\xDCB9\xDCAE\xDCBC\xDCAD-report.bin";
+  index.PutName(path, 1, 1);
+  SearchResult r = SearchNames(index, u"report", {});
+  EXPECT_EQ(PathsOf(r), std::vector<std::u16string>{path});
+}
+
 TEST_F(NameSearchTest, FolderNamesMatchButFileNamesComeFirst) {
   Put(u"C:\\a\\report.zip", 1);
   Put(u"C:\\Reports\\summary.zip", 9);

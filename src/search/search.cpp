@@ -221,6 +221,40 @@ bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
   return EveryGroupFound(ComposedFolded(text), groups);
 }
 
+std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, std::u16string_view queryLine,
+                           const SearchRequest& request, PathStyle style) {
+  std::vector<Hit> hits = std::move(documents);
+  hits.insert(hits.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  const PathParts parts{style};
+  if (request.sortKey == SortKey::BestMatch) {
+    std::vector<std::pair<bool, Hit>> scored;
+    for (Hit& h : hits) scored.emplace_back(NameSatisfies(parts.FileName(h.path), queryLine), std::move(h));
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    hits.clear();
+    for (auto& [match, h] : scored) hits.push_back(std::move(h));
+    return hits;
+  }
+  auto three = [](uint64_t x, uint64_t y) { return x < y ? -1 : x > y ? 1 : 0; };
+  auto compare = [&](const Hit& a, const Hit& b) {
+    switch (request.sortKey) {
+      case SortKey::Name: return parts.Compare(parts.FileName(a.path), parts.FileName(b.path));
+      case SortKey::Folder: return parts.Compare(parts.Folder(a.path), parts.Folder(b.path));
+      case SortKey::Modified: return three(a.lastWrite, b.lastWrite);
+      case SortKey::Size: return three(a.size, b.size);
+      case SortKey::Type:
+        return parts.Compare(parts.Extension(a.path).value_or(u""), parts.Extension(b.path).value_or(u""));
+      case SortKey::BestMatch: break;
+    }
+    return 0;
+  };
+  std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+    const int c = compare(a, b);
+    if (c != 0) return request.ascending ? c < 0 : c > 0;
+    return a.lastWrite > b.lastWrite;
+  });
+  return hits;
+}
+
 SearchResult Search(const IndexStore& store, std::u16string_view queryLine, const SearchRequest& request) {
   SearchResult result;
   ParsedQuery query = ParseQuery(queryLine);

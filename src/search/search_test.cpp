@@ -184,6 +184,37 @@ TEST_F(SearchTest, ColumnSortsFallBackToNewest) {
   EXPECT_EQ(order(SortKey::Type, true), (V{u"/a/alpha.docx", u"/c/Beta.txt", u"/b/zeta.txt", u"/c/beta.txt2"}));
 }
 
+// The document hits and the name hits of one request in one order: under a column as
+// the document search orders, under best match the file-name matches first.
+TEST(MergeHits, OneOrderForDocumentsAndNames) {
+  auto hit = [](std::u16string path, uint64_t size, uint64_t lastWrite, uint32_t id) {
+    return Hit{id, std::move(path), size, lastWrite, id == kNoDocument ? DocKind::None : DocKind::Text,
+               ExtractOutcome::Read, 0};
+  };
+  const std::vector<Hit> documents = {hit(u"/d/report.txt", 30, 1, 0), hit(u"/d/a.txt", 10, 3, 1)};
+  const std::vector<Hit> names = {hit(u"/n/b.bin", 20, 2, kNoDocument), hit(u"/n/Report.zip", 10, 4, kNoDocument)};
+  struct Case {
+    SortKey key;
+    bool ascending;
+    std::vector<std::u16string> order;
+  } cases[] = {
+      {SortKey::Size, false, {u"/d/report.txt", u"/n/b.bin", u"/n/Report.zip", u"/d/a.txt"}},  // ties: newest first
+      {SortKey::Size, true, {u"/n/Report.zip", u"/d/a.txt", u"/n/b.bin", u"/d/report.txt"}},
+      {SortKey::Name, true, {u"/d/a.txt", u"/n/b.bin", u"/d/report.txt", u"/n/Report.zip"}},
+      {SortKey::Modified, false, {u"/n/Report.zip", u"/d/a.txt", u"/n/b.bin", u"/d/report.txt"}},
+      {SortKey::Type, true, {u"/n/b.bin", u"/d/a.txt", u"/d/report.txt", u"/n/Report.zip"}},
+      {SortKey::BestMatch, false, {u"/d/report.txt", u"/n/Report.zip", u"/d/a.txt", u"/n/b.bin"}},
+  };
+  for (const auto& c : cases) {
+    SearchRequest request;
+    request.sortKey = c.key;
+    request.ascending = c.ascending;
+    std::vector<std::u16string> order;
+    for (const Hit& h : MergeHits(documents, names, u"report", request, PathStyle::Posix)) order.push_back(h.path);
+    EXPECT_EQ(order, c.order) << int(c.key) << " " << c.ascending;
+  }
+}
+
 class WindowsSearchTest : public SearchTest {
  protected:
   WindowsSearchTest() : SearchTest(PathStyle::Windows) {}

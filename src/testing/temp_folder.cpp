@@ -1,7 +1,6 @@
 #include "testing/temp_folder.h"
 
 #include <atomic>
-#include <vector>
 
 #include "platform/path.h"
 
@@ -41,26 +40,10 @@ TempFolder::TempFolder() {
   }
 }
 
-TempFolder::~TempFolder() { RemoveTree(*Env::Default(), path_); }
+TempFolder::~TempFolder() { Platform::RemoveTree(*Env::Default(), path_); }
 
 std::u16string TempFolder::Join(std::u16string_view name) const {
   return Platform::JoinPath(path_, name, kHostPathStyle);
-}
-
-void RemoveTree(Env& env, std::u16string_view path) {
-  Platform::FileInfo info;
-  if (env.GetFileInfo(path, &info) != Platform::IoStatus::Ok) return;
-  if (!info.IsDirectory() || (info.attributes & Platform::Attr::ReparsePoint)) {
-    env.RemoveFile(path);
-    return;
-  }
-  std::vector<std::u16string> children;
-  env.ListFolder(path, [&](const Platform::DirEntry& e) {
-    children.push_back(Platform::JoinPath(path, e.name, kHostPathStyle));
-    return true;
-  });
-  for (const auto& child : children) RemoveTree(env, child);
-  env.RemoveFolder(path);
 }
 
 }  // namespace Corvan::Testing

@@ -23,7 +23,4 @@ class TempFolder {
   std::u16string path_;
 };
 
-// Deletes a file, or a folder with everything below it, through `env`.
-void RemoveTree(Platform::Env& env, std::u16string_view path);
-
 }  // namespace Corvan::Testing

@@ -39,6 +39,28 @@ TEST(PosixEnv, LinksAreReportedAsLinksAndNeverAsTheirTargets) {
   EXPECT_TRUE(info.IsLink());
 }
 
+TEST(PosixEnv, RemoveTreeRemovesLinksWithoutEnteringThem) {
+  Testing::TempFolder temp;
+  std::string root = ToNativePath(temp.path());
+  ASSERT_EQ(::mkdir((root + "/outside").c_str(), 0755), 0);
+  std::ofstream(root + "/outside/keep.txt") << "keep";
+  ASSERT_EQ(::mkdir((root + "/tree").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/tree/sub").c_str(), 0755), 0);
+  std::ofstream(root + "/tree/sub/gone.txt") << "gone";
+  ASSERT_EQ(::symlink((root + "/outside").c_str(), (root + "/tree/sub/folder-link").c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/outside/keep.txt").c_str(), (root + "/tree/file-link").c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/nowhere").c_str(), (root + "/tree/dangling").c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/outside").c_str(), (root + "/top-link").c_str()), 0);
+
+  EXPECT_EQ(RemoveTree(*Env::Default(), temp.Join(u"tree")), IoStatus::Ok);
+  EXPECT_EQ(RemoveTree(*Env::Default(), temp.Join(u"top-link")), IoStatus::Ok);
+  EXPECT_EQ(RemoveTree(*Env::Default(), temp.Join(u"never-there")), IoStatus::Ok);
+  struct stat st;
+  EXPECT_NE(::lstat((root + "/tree").c_str(), &st), 0);
+  EXPECT_NE(::lstat((root + "/top-link").c_str(), &st), 0);
+  EXPECT_EQ(::stat((root + "/outside/keep.txt").c_str(), &st), 0);
+}
+
 TEST(PosixEnv, OnlyPlainFilesOpen) {
   Testing::TempFolder temp;
   std::string pipe = ToNativePath(temp.Join(u"pipe.txt"));
