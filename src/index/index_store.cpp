@@ -76,6 +76,7 @@ bool IndexStore::LoadForReading() {
   if (!manifest) return false;
   documentsInSegments_ = manifest->documentsInSegments;
   nextSegment_ = manifest->nextSegment;
+  version_ = manifest->version;
   std::string log;
   if (!log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log)) return false;
   if (!text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength)) return false;
@@ -112,6 +113,7 @@ bool IndexStore::Load() {
 bool IndexStore::LoadCommitted(const Manifest& manifest) {
   documentsInSegments_ = manifest.documentsInSegments;
   nextSegment_ = manifest.nextSegment;
+  version_ = manifest.version;
   std::string log;
   if (!log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log)) return false;
   if (!text_.Open(*env_, FilePath(kTextName), manifest.textLength)) return false;
@@ -129,6 +131,7 @@ bool IndexStore::OpenSegments(const Manifest& manifest) {
 }
 
 bool IndexStore::StartNewIndex() {
+  version_ = kManifestVersion;
   std::string none;
   return log_.Open(*env_, FilePath(kLogName), 0, &none) && text_.Open(*env_, FilePath(kTextName), 0) &&
          WriteManifest();
@@ -136,9 +139,14 @@ bool IndexStore::StartNewIndex() {
 
 bool IndexStore::WriteManifest() {
   if (!log_.Sync() || !text_.Sync()) return false;
-  Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_};
+  Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_, version_};
   std::vector<uint8_t> bytes = EncodeManifest(manifest);
   return Platform::ReplaceFileContents(*env_, FilePath(kManifestName), bytes) == IoStatus::Ok;
+}
+
+bool IndexStore::TermsOutdated() const {
+  std::shared_lock lock(lock_);
+  return version_ < kManifestVersion;
 }
 
 void IndexStore::ReleaseAll() {

@@ -90,6 +90,9 @@ class IndexStore {
   uint64_t DeadBytes() const;
   uint64_t TextBytes() const;
   bool SaveFailed() const { return saveFailed_.load(); }
+  // The index was built by older term rules (some documents may lack terms that
+  // today's rules give them); Compact brings it up to date.
+  bool TermsOutdated() const;
 
   // --- flush, merge and compaction (writer thread)
   // Writes the pending postings as a segment, merges when there are too many
@@ -148,6 +151,7 @@ class IndexStore {
   std::vector<std::shared_ptr<Segment>> segments_;
   std::vector<uint32_t> segmentNumbers_;
   uint32_t nextSegment_ = 1;
+  uint32_t version_ = kManifestVersion;  // the manifest's, kept until a compaction renews every term
   DocumentLogFile log_;
   TextStore text_;
   std::atomic<bool> saveFailed_{false};

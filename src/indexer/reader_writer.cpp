@@ -192,7 +192,8 @@ void Indexer::Impl::CompactIfWorthIt() {
   uint64_t dead = store_->DeadCount(), live = uint64_t(std::max<int64_t>(0, store_->LiveCount()));
   uint64_t deadBytes = store_->DeadBytes(), totalBytes = store_->TextBytes();
   bool worth = (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
-  if (!worth) return;
+  // An index built by older term rules gets today's terms from its stored texts.
+  if (!worth && !store_->TermsOutdated()) return;
   // Never while a full pass runs: the pass marks documents by id, and compaction renumbers them.
   std::unique_lock passLock(passMu_, std::try_to_lock);
   if (passLock.owns_lock()) store_->Compact();
