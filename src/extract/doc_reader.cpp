@@ -162,16 +162,42 @@ uint32_t CodePageOfLanguage(uint16_t lid) {
   }
 }
 
-// 8-bit text in `codePage` through the filter; Windows-1252 when the code page
-// cannot be converted here.
-void FilterCodePageText(Bytes text, uint32_t codePage, CharacterFilter& filter, const TextSink& sink) {
-  bool converted = ConvertMultiByte(codePage, text, [&](std::u16string_view units) {
-    for (size_t i = 0; i < units.size() && !sink.full(); ++i) filter.Put(units[i]);
-    return !sink.full();
-  });
-  if (converted) return;
-  for (size_t i = 0; i < text.size() && !sink.full(); ++i) filter.Put(FromCp1252(text[i]));
-}
+// 8-bit text in one code page, converted in batches (a document of very many small
+// pieces costs no conversion per piece) and handed to the filter; Windows-1252 when
+// the code page cannot be converted here. Flush hands over what is still pending.
+class CodePageText {
+ public:
+  CodePageText(uint32_t codePage, CharacterFilter& filter, const TextSink& sink)
+      : codePage_(codePage), filter_(filter), sink_(sink) {}
+
+  void Add(Bytes bytes) {
+    if (pending_.size() + bytes.size() > kBatchBytes) Flush();
+    if (bytes.size() > kBatchBytes) return Convert(bytes);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
+  void Flush() {
+    Convert(pending_);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr size_t kBatchBytes = 1 << 16;
+
+  void Convert(Bytes bytes) {
+    if (bytes.empty() || sink_.full()) return;
+    bool converted = ConvertMultiByte(codePage_, bytes, [&](std::u16string_view units) {
+      for (size_t i = 0; i < units.size() && !sink_.full(); ++i) filter_.Put(units[i]);
+      return !sink_.full();
+    });
+    if (converted) return;
+    for (size_t i = 0; i < bytes.size() && !sink_.full(); ++i) filter_.Put(FromCp1252(bytes[i]));
+  }
+
+  uint32_t codePage_;
+  CharacterFilter& filter_;
+  const TextSink& sink_;
+  std::vector<uint8_t> pending_;
+};
 
 // Word 6.0 and Word 95: the FIB has a fixed layout, a fast-saved ("complex") document
 // keeps its piece table in the main stream, and a full-saved one its text from fcMin
@@ -182,8 +208,8 @@ ExtractOutcome ReadWord6(Bytes word, TextSink& sink) {
   if (word.size() < kFibBytes) return ExtractOutcome::NotReadable;
   const uint16_t flags = LoadU16(word.data() + 10);
   if (flags & kEncrypted) return ExtractOutcome::Encrypted;
-  const uint32_t codePage = CodePageOfLanguage(LoadU16(word.data() + 6));
   CharacterFilter filter(sink);
+  CodePageText text(CodePageOfLanguage(LoadU16(word.data() + 6)), filter, sink);
   if (flags & kComplex) {
     uint32_t fcClx = LoadU32(word.data() + kFcClx), lcbClx = LoadU32(word.data() + kFcClx + 4);
     Bytes plcPcd;
@@ -198,13 +224,14 @@ ExtractOutcome ReadWord6(Bytes word, TextSink& sink) {
       uint64_t offset = LoadU32(pcds + 8 * i + 2) & kFcMask;
       if (cpStart >= cpEnd || offset > word.size() || word.size() - offset < cpEnd - cpStart) continue;
       if (!budget.Take(cpEnd - cpStart)) break;
-      FilterCodePageText(word.subspan(offset, cpEnd - cpStart), codePage, filter, sink);
+      text.Add(word.subspan(offset, cpEnd - cpStart));
     }
   } else {
     uint32_t fcMin = LoadU32(word.data() + kFcMin), fcMac = LoadU32(word.data() + kFcMac);
     if (fcMin > fcMac || fcMac > word.size()) return ExtractOutcome::NotReadable;
-    FilterCodePageText(word.subspan(fcMin, fcMac - fcMin), codePage, filter, sink);
+    text.Add(word.subspan(fcMin, fcMac - fcMin));
   }
+  text.Flush();
   sink.EndLine();
   return ExtractOutcome::Read;
 }
