@@ -124,13 +124,14 @@ std::string Percent(std::optional<double> v) {
 class Corpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(Corpus, EveryFileGivesItsExpectedOutcome) {
+  // Only a missing corpus is a skip: a corpus without one of its folders is broken.
   Platform::FileInfo info;
-  std::u16string folder = Platform::JoinPath(kCorpus, Utf8ToUtf16(GetParam()), Platform::kHostPathStyle);
-  if (Env::Default()->GetFileInfo(folder, &info) != IoStatus::Ok) {
+  if (Env::Default()->GetFileInfo(kCorpus, &info) != IoStatus::Ok) {
     GTEST_SKIP() << "no corpus at " << CORVAN_CORPUS_DIR << " (configure with -DCORVAN_CORPUS_DIR=... to point at it)";
   }
+  std::u16string folder = Platform::JoinPath(kCorpus, Utf8ToUtf16(GetParam()), Platform::kHostPathStyle);
   std::vector<std::u16string> documents = DocumentsIn(folder);
-  if (documents.empty()) GTEST_SKIP() << "no documents in " << Utf16ToUtf8(folder);
+  ASSERT_FALSE(documents.empty()) << "no documents in " << Utf16ToUtf8(folder);
   std::vector<FileReport> reports;
   for (const std::u16string& name : documents) {
     std::u16string path = Platform::JoinPath(folder, name, Platform::kHostPathStyle);
