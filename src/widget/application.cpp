@@ -94,4 +94,25 @@ void Application::DrainTasks() {
 
 void Application::AddIdleHandler(std::function<bool()> handler) { idleHandlers_.push_back(std::move(handler)); }
 
+Application::ModalScope::ModalScope(Application& app, const Host* owner) : app_(app), owner_(owner) {
+  ++app_.openModals_[owner_];
+}
+
+Application::ModalScope::~ModalScope() {
+  auto it = app_.openModals_.find(owner_);
+  if (--it->second == 0) app_.openModals_.erase(it);
+}
+
+int Application::OpenModalDialogs(const Host* owner) const {
+  auto it = openModals_.find(owner);
+  return it == openModals_.end() ? 0 : it->second;
+}
+
+ScopedApplicationHooks::ScopedApplicationHooks(ApplicationHooks hooks, Application& app)
+    : app_(app), previous_(std::move(app.hooks())) {
+  app_.hooks() = std::move(hooks);
+}
+
+ScopedApplicationHooks::~ScopedApplicationHooks() { app_.hooks() = std::move(previous_); }
+
 }  // namespace Corvan::Widget

@@ -2,6 +2,11 @@
 // the queue through which any thread posts work to the UI thread, and the idle
 // handlers. Widgets, windows and timers all live on that one UI thread.
 //
+// It is also the one home of what is application-wide rather than per window:
+// the input router every window offers keys to first, the hooks the program
+// installs (window options, dialog shown), and the count of open modal dialogs
+// per owner window.
+//
 // Post may be called from any thread; everything else belongs to the UI thread
 // (the thread that called Init). Posted tasks run in posting order, outside the
 // queue's lock, so a task may post more tasks; they run in the same drain.
@@ -9,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +22,21 @@
 #include <vector>
 
 #include "widget/event_loop.h"
+#include "widget/input_router.h"
+#include "widget/window_options.h"
 
 namespace Corvan::Widget {
+
+class Host;
+
+// Callbacks the program installs for every window and dialog.
+struct ApplicationHooks {
+  // Adjusts the options of every window before it is created (park mode moves
+  // windows off screen; a saved placement can be applied here).
+  std::function<void(WindowOptions&)> windowOptions;
+  // A modal dialog is about to run (automation captures it).
+  std::function<void(Host& dialog, const std::u16string& title)> dialogShown;
+};
 
 struct ApplicationOptions {
   bool prewarmGraphics = false;
@@ -57,6 +76,23 @@ class Application {
   // Run when the loop has no message; returns true when it did work.
   void AddIdleHandler(std::function<bool()> handler);
 
+  InputRouter& inputRouter() { return inputRouter_; }
+  ApplicationHooks& hooks() { return hooks_; }
+
+  // Counts a modal dialog of `owner` (null: no owner) as open while it lives.
+  class ModalScope {
+   public:
+    ModalScope(Application& app, const Host* owner);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    Application& app_;
+    const Host* owner_;
+  };
+  int OpenModalDialogs(const Host* owner) const;
+
   const ApplicationOptions& options() const { return options_; }
   const std::u16string& classPrefix() const { return classPrefix_; }
   const std::u16string& applicationName() const { return applicationName_; }
@@ -80,6 +116,23 @@ class Application {
 
   std::mutex tasksMutex_;
   std::deque<std::function<void()>> tasks_;
+
+  InputRouter inputRouter_;
+  ApplicationHooks hooks_;
+  std::map<const Host*, int> openModals_;
+};
+
+// Installs hooks for its lifetime and restores the previous ones afterwards.
+class ScopedApplicationHooks {
+ public:
+  explicit ScopedApplicationHooks(ApplicationHooks hooks, Application& app = Application::Instance());
+  ~ScopedApplicationHooks();
+  ScopedApplicationHooks(const ScopedApplicationHooks&) = delete;
+  ScopedApplicationHooks& operator=(const ScopedApplicationHooks&) = delete;
+
+ private:
+  Application& app_;
+  ApplicationHooks previous_;
 };
 
 }  // namespace Corvan::Widget

@@ -37,7 +37,7 @@ Size Border::MeasureOverride(Size available) {
 void Border::ArrangeOverride(Size final) {
   Rect slot = {padding_.left, padding_.top, std::max(0.0f, final.width - padding_.left - padding_.right),
                std::max(0.0f, final.height - padding_.top - padding_.bottom)};
-  for (auto& c : children()) c->Arrange(slot);
+  for (Widget* c : Children()) c->Arrange(slot);
 }
 
 void Border::OnRender(Canvas& canvas) {

@@ -164,7 +164,7 @@ Widget* Grid::AddCell(std::unique_ptr<Widget> child, int32_t row, int32_t column
 void Grid::DropStaleCells() {
   if (cells_.size() <= 2 * ChildCount() + 8) return;
   std::unordered_set<uint32_t> current;
-  for (auto& c : children()) current.insert(c->Link()->serial);
+  for (Widget* c : Children()) current.insert(c->Link()->serial);
   std::erase_if(cells_, [&](const auto& entry) { return !current.contains(entry.first); });
 }
 
@@ -194,13 +194,13 @@ Size Grid::MeasureOverride(Size available) {
   };
   std::vector<Item> items;
   autoColumns_.assign(columns.size(), 0);
-  for (auto& c : children()) {
+  for (Widget* c : Children()) {
     if (!c->visible()) continue;
-    Cell cell = CellOf(c.get());
+    Cell cell = CellOf(c);
     float width = SpanLimit(columns, cell.column, cell.columnSpan, columnSpacing_);
     Size d = c->Measure({width, INFINITY});
     if (cell.columnSpan == 1) autoColumns_[cell.column] = std::max(autoColumns_[cell.column], d.width);
-    items.push_back({c.get(), cell, d});
+    items.push_back({c, cell, d});
   }
   for (const Item& item : items) {
     if (item.cell.columnSpan > 1) {
@@ -235,9 +235,9 @@ void Grid::ArrangeOverride(Size final) {
   rowSizes_ = SizeTracks(rows, autoRows_, final.height, rowSpacing_);
   std::vector<float> x = Offsets(columnSizes_, columnSpacing_);
   std::vector<float> y = Offsets(rowSizes_, rowSpacing_);
-  for (auto& c : children()) {
+  for (Widget* c : Children()) {
     if (!c->visible()) continue;
-    Cell cell = CellOf(c.get());
+    Cell cell = CellOf(c);
     c->Arrange({x[cell.column], y[cell.row], SpanSum(columnSizes_, cell.column, cell.columnSpan, columnSpacing_),
                 SpanSum(rowSizes_, cell.row, cell.rowSpan, rowSpacing_)});
   }

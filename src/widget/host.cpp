@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widget/application.h"
 #include "widget/mnemonic.h"
 
 namespace Corvan::Widget {
@@ -32,8 +33,9 @@ Widget* DeepestVisibleAt(Widget* w, Point local) {
 
 }  // namespace
 
-Host::Host(Clock clock)
+Host::Host(Clock clock, InputRouter* router)
     : animator_(std::move(clock)),
+      router_(router ? router : &Application::Instance().inputRouter()),
       hostLink_(std::make_shared<HostLink>(HostLink{this})),
       alive_(std::make_shared<bool>(true)) {
   animator_.SetWake([this] { RequestFrame(); });
@@ -44,7 +46,7 @@ Host::~Host() {
   *alive_ = false;
   hostLink_->host = nullptr;
   root_.reset();
-  timers_.clear();
+  timers_.Clear();
 }
 
 void Host::ForEachWidget(Widget* w, const std::function<void(Widget*)>& f) {
@@ -206,7 +208,7 @@ void Host::UpdateHover(const PointerEvent& e) {
       if (w && w->host_ == this && !w->hovered_) SetHoveredFlag(w, true, &e);
       if (!*alive) return;
     }
-  } else if (tooltipShown_) {
+  } else if (tooltips_.Shown()) {
     return;
   }
   CancelTooltip();
@@ -240,7 +242,7 @@ void Host::SetPressedFlag(Widget* w, bool pressed) {
 
 bool Host::KeyDown(const KeyEvent& e) {
   auto alive = alive_;
-  if (KeyHook hook = keyDownHook_; hook && hook(e)) return true;
+  if (router_->KeyDown(e)) return true;
   if (!*alive) return false;
   CancelTooltip();
   if (e.key == Key::Alt && (!focused_ || !focused_->CapturesAltKey())) {
@@ -268,7 +270,7 @@ bool Host::KeyDown(const KeyEvent& e) {
 
 bool Host::KeyUp(const KeyEvent& e) {
   auto alive = alive_;
-  if (KeyHook hook = keyUpHook_; hook && hook(e)) return true;
+  if (router_->KeyUp(e)) return true;
   if (!*alive) return false;
   Handled h = Bubble(KeyTarget(), alive, [&](Widget* w) { return w->OnKeyUp(e); });
   return *alive && h.handled;
@@ -276,7 +278,7 @@ bool Host::KeyUp(const KeyEvent& e) {
 
 bool Host::Ime(const ImeEvent& e) {
   auto alive = alive_;
-  if (ImeHook hook = imeHook_; hook && hook(e)) return true;
+  if (router_->Ime(e)) return true;
   if (!*alive) return false;
   Handled h = Bubble(KeyTarget(), alive, [&](Widget* w) { return w->OnIme(e); });
   return *alive && h.handled;
@@ -284,7 +286,7 @@ bool Host::Ime(const ImeEvent& e) {
 
 bool Host::Char(const CharEvent& e) {
   auto alive = alive_;
-  if (CharHook hook = charHook_; hook && hook(e)) return true;
+  if (router_->Char(e)) return true;
   if (!*alive) return false;
   if (!e.system) {
     Handled h = Bubble(KeyTarget(), alive, [&](Widget* w) { return w->OnChar(e); });
@@ -396,7 +398,18 @@ void Host::ChangeFocus(Widget* widget, FocusReason reason) {
     }
   }
   OnFocusChanged();
+  if (!*alive) return;
+  UpdateTextInput();
   if (*alive && widget && focused_ == widget) RaiseAccessibilityEvent(widget, AccessEvent::FocusChanged);
+}
+
+bool Host::FocusedAcceptsTextInput() const { return focused_ && focused_->AcceptsTextInput(); }
+
+Rect Host::FocusedCaretRect() const {
+  if (!focused_) return {};
+  Rect caret = focused_->CaretRect();
+  Point origin = focused_->LocalToWindow({caret.x, caret.y});
+  return {origin.x, origin.y, caret.width, caret.height};
 }
 
 void Host::MoveFocus(bool forward) {
@@ -428,85 +441,28 @@ void Host::MoveFocus(bool forward) {
   }
 }
 
-// ---- Tooltips ----
-
-void Host::ArmTooltip() {
-  if (!tooltipPresenter_ || destroying_) return;
-  Widget* owner = hovered_;
-  while (owner && owner->Tooltip().empty()) owner = owner->parent_;
-  if (!owner) return;
-  bool recentlyHidden = Now() - lastTooltipHide_ <= tooltipReshowWindow_;
-  tooltipTimer_ = SetTimer(owner, recentlyHidden ? tooltipReshowDelay_ : tooltipDelay_, [this, owner] {
-    tooltipTimer_ = 0;
-    ShowTooltip(owner);
-  }, false);
-}
-
-void Host::ShowTooltip(Widget* owner) {
-  tooltipShown_ = true;
-  TooltipPresenter presenter = tooltipPresenter_;
-  if (presenter) presenter(owner, owner->Tooltip(), lastPointer_);
-}
-
-void Host::CancelTooltip() {
-  if (tooltipTimer_) {
-    uint64_t id = tooltipTimer_;
-    tooltipTimer_ = 0;
-    KillTimer(id);
-  }
-  if (!tooltipShown_) return;
-  tooltipShown_ = false;
-  lastTooltipHide_ = Now();
-  TooltipPresenter presenter = tooltipPresenter_;
-  if (presenter) presenter(nullptr, std::u16string(), lastPointer_);
-}
-
 // ---- Timers ----
 
 uint64_t Host::SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat) {
-  uint64_t id = nextTimerId_++;
-  timers_.push_back({id, owner, Now() + seconds, seconds, repeat, std::move(callback)});
+  uint64_t id = timers_.Add(owner, Now(), seconds, std::move(callback), repeat);
   RearmTimer();
   return id;
 }
 
 void Host::KillTimer(uint64_t id) {
-  if (std::erase_if(timers_, [id](const TimerEntry& t) { return t.id == id; })) RearmTimer();
+  if (timers_.Remove(id)) RearmTimer();
 }
 
 void Host::RearmTimer() {
-  if (dispatchingTimers_ || destroying_) return;
-  if (timers_.empty()) {
-    ScheduleTimer(-1);
-    return;
-  }
-  double earliest = timers_.front().due;
-  for (const TimerEntry& t : timers_) earliest = std::min(earliest, t.due);
-  ScheduleTimer(std::max(0.0, earliest - Now()));
+  if (timers_.Dispatching() || destroying_) return;
+  std::optional<double> due = timers_.EarliestDue();
+  ScheduleTimer(due ? std::max(0.0, *due - Now()) : -1);
 }
 
 void Host::RunDueTimers() {
   auto alive = alive_;
-  dispatchingTimers_ = true;
-  double now = Now();
-  std::vector<uint64_t> due;
-  for (const TimerEntry& t : timers_) {
-    if (t.due <= now) due.push_back(t.id);
-  }
-  for (uint64_t id : due) {
-    auto it = std::find_if(timers_.begin(), timers_.end(), [id](const TimerEntry& t) { return t.id == id; });
-    if (it == timers_.end()) continue;  // killed by an earlier callback
-    std::function<void()> callback = it->callback;
-    if (it->repeat) {
-      it->due = now + std::max(it->interval, 0.001);
-    } else {
-      timers_.erase(it);
-    }
-    callback();
-    if (!*alive) return;
-  }
-  dispatchingTimers_ = false;
-  RearmTimer();
+  timers_.RunDue(Now(), alive);
+  if (*alive) RearmTimer();
 }
 
 // ---- Frames, size, DPI, activation, theme ----
@@ -618,9 +574,12 @@ void Host::WidgetRemoved(Widget* w, bool dropTimers) {
   if (focused_ == w) {
     focused_ = nullptr;
     w->focused_ = false;
-    if (!destroying_) OnFocusChanged();
+    if (!destroying_) {
+      OnFocusChanged();
+      UpdateTextInput();
+    }
   }
-  if (dropTimers && std::erase_if(timers_, [w](const TimerEntry& t) { return t.owner == w; })) RearmTimer();
+  if (dropTimers && timers_.RemoveOwnedBy(w)) RearmTimer();
   if (!destroying_) RequestFrame();
 }
 

@@ -1,8 +1,9 @@
 // Host: the platform-neutral half of a top-level window.
 //
 // A Host owns the widget tree through its root, receives already-translated input
-// events and routes them through the tree, and owns focus, pointer capture, hover,
-// tooltips, timers and the animation clock. The window classes derive from it and
+// events and routes them through the tree (after offering keys, characters and
+// IME events to the application's input router), and owns focus, pointer
+// capture, hover, tooltips, timers and the animation clock. The window classes derive from it and
 // implement the protected virtual operations that reach the operating system; a
 // test host does the same with recording doubles.
 //
@@ -20,7 +21,10 @@
 #include "widget/animator.h"
 #include "widget/canvas.h"
 #include "widget/events.h"
+#include "widget/input_router.h"
 #include "widget/theme.h"
+#include "widget/timer_queue.h"
+#include "widget/tooltip_controller.h"
 #include "widget/widget.h"
 
 namespace Corvan::Widget {
@@ -34,14 +38,11 @@ struct HostLink {
 
 class Host {
  public:
-  using KeyHook = std::function<bool(const KeyEvent&)>;
-  using CharHook = std::function<bool(const CharEvent&)>;
-  using ImeHook = std::function<bool(const ImeEvent&)>;
-  // Shows `text` for `widget` at `position` (window DIPs of the pointer); an
-  // empty text hides the tooltip.
-  using TooltipPresenter = std::function<void(Widget* widget, const std::u16string& text, Point position)>;
+  using TooltipPresenter = TooltipController::Presenter;
 
-  explicit Host(Clock clock = MonotonicSeconds);
+  // Keys, characters and IME events go to `router` before the tree; by default
+  // the application's.
+  explicit Host(Clock clock = MonotonicSeconds, InputRouter* router = nullptr);
   virtual ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -53,6 +54,13 @@ class Host {
   virtual Point ToScreen(Point p) const { return p; }
   virtual void EndModal(int32_t) {}
   virtual void RaiseAccessibilityEvent(Widget*, int32_t /*event*/, int32_t /*detail*/ = 0) {}
+  // Ends the IME composition in progress, committing what was composed or
+  // cancelling it (a text box calls this before clicks, arrows and Escape).
+  virtual void EndComposition(bool /*commit*/) {}
+  // The focused widget's text-input acceptance or caret changed: the window
+  // enables or disables the IME and moves its windows to the caret. The host
+  // calls it after every focus change.
+  virtual void UpdateTextInput() {}
 
   // ---- Events from the window ----
   bool PointerDown(const PointerEvent& e);
@@ -82,11 +90,7 @@ class Host {
   T* SetRoot(std::unique_ptr<T> root) {
     return static_cast<T*>(SetRoot(std::unique_ptr<Widget>(std::move(root))));
   }
-  void SetKeyDownHook(KeyHook hook) { keyDownHook_ = std::move(hook); }
-  void SetKeyUpHook(KeyHook hook) { keyUpHook_ = std::move(hook); }
-  void SetCharHook(CharHook hook) { charHook_ = std::move(hook); }
-  void SetImeHook(ImeHook hook) { imeHook_ = std::move(hook); }
-  void SetTooltipPresenter(TooltipPresenter presenter) { tooltipPresenter_ = std::move(presenter); }
+  void SetTooltipPresenter(TooltipPresenter presenter) { tooltips_.SetPresenter(std::move(presenter)); }
 
   // ---- Services for the tree ----
   // False (focus unchanged) for a widget of another host, one that is not
@@ -105,6 +109,11 @@ class Host {
   Widget* Hovered() const { return hovered_; }
   Widget* CaptureWidget() const { return capture_; }
   Widget* PressedWidget() const { return pressedWidget_; }
+  // Whether the focused widget takes text input (the IME is enabled for it).
+  bool FocusedAcceptsTextInput() const;
+  // The focused widget's caret in window DIPs; empty without focus or caret.
+  Rect FocusedCaretRect() const;
+  InputRouter& inputRouter() const { return *router_; }
   const Theme& theme() const { return theme_; }
   float dpi() const { return dpi_; }
   Size clientSize() const { return clientSize_; }
@@ -116,7 +125,7 @@ class Host {
   bool UnderlinesAccessKeys() const { return accessKeysShown_ || keyboardCuesAlways_; }
   bool layoutRequested() const { return layoutRequested_; }
   bool frameRequested() const { return frameRequested_; }
-  bool tooltipShown() const { return tooltipShown_; }
+  bool tooltipShown() const { return tooltips_.Shown(); }
   bool destroying() const { return destroying_; }
   Point lastPointer() const { return lastPointer_; }
   Animator& animator() { return animator_; }
@@ -131,22 +140,14 @@ class Host {
   virtual void SetPointerCapture(bool) {}
   // Arms the one platform timer for `seconds`; -1 cancels it.
   virtual void ScheduleTimer(double) {}
-  // The window enables the IME when the focused widget accepts text input.
+  // Focus moved; the window's IME follows through UpdateTextInput, which the
+  // host calls right after this.
   virtual void OnFocusChanged() {}
   // A key no widget handled (dialogs: Enter and Escape).
   virtual bool OnUnhandledKey(const KeyEvent&) { return false; }
 
  private:
   friend class Widget;
-
-  struct TimerEntry {
-    uint64_t id;
-    Widget* owner;
-    double due;
-    double interval;
-    bool repeat;
-    std::function<void()> callback;
-  };
 
   // A handler that took an event: `widget` is null when it removed itself.
   struct Handled {
@@ -167,9 +168,8 @@ class Host {
   Widget* KeyTarget() const { return focused_ ? focused_ : root_.get(); }
   void UpdateHover(const PointerEvent& e);
   void ClearHoverChain();
-  void ArmTooltip();
-  void CancelTooltip();
-  void ShowTooltip(Widget* owner);
+  void ArmTooltip() { tooltips_.Arm(hovered_); }
+  void CancelTooltip() { tooltips_.Cancel(); }
   void ClearAccessKeys();
   bool MoveFocusInArrowGroup(uint32_t key);
   bool RouteAccessKey(char32_t codePoint);
@@ -206,20 +206,9 @@ class Host {
   bool focusVisible_ = false;
   bool keyboardCuesAlways_ = false;
   Point lastPointer_;
-  KeyHook keyDownHook_;
-  CharHook charHook_;
-  ImeHook imeHook_;
-  KeyHook keyUpHook_;
-  std::vector<TimerEntry> timers_;
-  uint64_t nextTimerId_ = 1;
-  bool dispatchingTimers_ = false;
-  TooltipPresenter tooltipPresenter_;
-  double tooltipDelay_ = 0.5;
-  double tooltipReshowWindow_ = 0.5;
-  double tooltipReshowDelay_ = 0;
-  double lastTooltipHide_ = -1e9;
-  uint64_t tooltipTimer_ = 0;
-  bool tooltipShown_ = false;
+  InputRouter* router_;
+  TimerQueue timers_;
+  TooltipController tooltips_{*this};
   // The widget the last access key activated and the focus that followed, so that
   // repeated presses of a shared key walk through all its widgets.
   std::shared_ptr<WidgetLink> lastAccessKeyWidget_;

@@ -410,14 +410,31 @@ TEST_F(HostTest, UnhandledKeysReachTheWindowLast) {
   EXPECT_TRUE(host.PressKey(Key::Enter));
   EXPECT_FALSE(host.PressKey(Key::Escape));
   EXPECT_EQ(unhandled, (std::vector<uint32_t>{Key::Enter, Key::Escape}));
+}
 
-  host.SetKeyDownHook([](const KeyEvent& e) { return e.key == 'H'; });
-  journal.clear();
-  EXPECT_TRUE(host.PressKey('H'));
-  EXPECT_TRUE(journal.empty());
-  host.SetCharHook([](const CharEvent&) { return true; });
-  EXPECT_TRUE(host.Type(U'x'));
-  EXPECT_TRUE(journal.empty());
+TEST_F(HostTest, TextInputStateFollowsTheFocusedWidget) {
+  ProbeWidget* panel = Add(root, "panel", {10, 20, 100, 50});
+  ProbeWidget* field = AddFocusable(panel, "field", {5, 5, 80, 30});
+  ProbeWidget* button = AddFocusable(root, "button", {0, 100, 40, 20});
+  field->acceptsText = true;
+  field->caret = {12, 3, 1, 16};
+  host.Layout();
+  EXPECT_FALSE(host.FocusedAcceptsTextInput());
+  EXPECT_EQ(host.FocusedCaretRect(), (Rect{}));
+
+  ASSERT_TRUE(field->Focus(FocusReason::Pointer));
+  EXPECT_TRUE(host.FocusedAcceptsTextInput());
+  EXPECT_EQ(host.FocusedCaretRect(), (Rect{27, 28, 1, 16}));  // in window DIPs
+  EXPECT_EQ(host.textInputUpdates, 1);
+  ASSERT_TRUE(button->Focus(FocusReason::Pointer));
+  EXPECT_FALSE(host.FocusedAcceptsTextInput());
+  EXPECT_EQ(host.textInputUpdates, 2);
+
+  // Losing the focused widget tells the window too, so the IME is switched off.
+  ASSERT_TRUE(field->Focus(FocusReason::Pointer));
+  panel->SetVisible(false);
+  EXPECT_EQ(host.Focused(), nullptr);
+  EXPECT_EQ(host.textInputUpdates, 4);
 }
 
 TEST_F(HostTest, CharactersKeyUpAndImeBubbleFromTheFocusedWidget) {

@@ -10,7 +10,7 @@ Size Stack::MeasureOverride(Size available) {
   float along = 0;
   float across = 0;
   int visibleCount = 0;
-  for (auto& c : children()) {
+  for (Widget* c : Children()) {
     if (!c->visible()) continue;
     Size d = c->Measure(child);
     along += vertical_ ? d.height : d.width;
@@ -23,7 +23,7 @@ Size Stack::MeasureOverride(Size available) {
 
 void Stack::ArrangeOverride(Size final) {
   float at = 0;
-  for (auto& c : children()) {
+  for (Widget* c : Children()) {
     if (!c->visible()) continue;
     Size d = c->desiredSize();
     if (vertical_) {

@@ -141,6 +141,13 @@ void SetTextEngine(std::shared_ptr<ITextEngine> engine) {
 }
 
 ITextEngine* CurrentTextEngine() { return Services().engine.get(); }
+std::shared_ptr<ITextEngine> SharedTextEngine() { return Services().engine; }
+
+ScopedTextEngine::ScopedTextEngine(std::shared_ptr<ITextEngine> engine) : previous_(SharedTextEngine()) {
+  SetTextEngine(std::move(engine));
+}
+
+ScopedTextEngine::~ScopedTextEngine() { SetTextEngine(std::move(previous_)); }
 
 std::shared_ptr<TextFormat> TextFormatFor(const FontSpec& font) {
   ITextEngine* engine = CurrentTextEngine();

@@ -52,6 +52,20 @@ Size MeasureText(std::u16string_view text, const FontSpec& font, float maxWidth,
 // Installs the engine used by every later layout and format; null removes it.
 void SetTextEngine(std::shared_ptr<ITextEngine> engine);
 ITextEngine* CurrentTextEngine();
+std::shared_ptr<ITextEngine> SharedTextEngine();
+
+// Installs an engine for its lifetime and restores the previous one afterwards
+// (each installation starts a fresh format cache).
+class ScopedTextEngine {
+ public:
+  explicit ScopedTextEngine(std::shared_ptr<ITextEngine> engine);
+  ~ScopedTextEngine();
+  ScopedTextEngine(const ScopedTextEngine&) = delete;
+  ScopedTextEngine& operator=(const ScopedTextEngine&) = delete;
+
+ private:
+  std::shared_ptr<ITextEngine> previous_;
+};
 
 // The cached format for `font` in the current text locale; null without an engine
 // or when the engine cannot make it. Failures are not cached.

@@ -69,6 +69,12 @@ Color& Theme::ColorAt(int index) { return this->*kColorMembers[index]; }
 const Color& Theme::ColorAt(int index) const { return this->*kColorMembers[index]; }
 
 void SetAppearanceReader(IAppearanceReader* r) { reader = r ? r : &silentReader; }
+IAppearanceReader* CurrentAppearanceReader() { return reader == &silentReader ? nullptr : reader; }
+
+ScopedAppearanceReader::ScopedAppearanceReader(IAppearanceReader* r) : previous_(CurrentAppearanceReader()) {
+  SetAppearanceReader(r);
+}
+ScopedAppearanceReader::~ScopedAppearanceReader() { SetAppearanceReader(previous_); }
 
 Theme DarkTheme(Color accent) {
   Theme t;
@@ -174,6 +180,9 @@ const Theme& DefaultTheme() {
 
 void SetThemeChoice(ThemeChoice choice) { themeChoice = choice; }
 ThemeChoice CurrentThemeChoice() { return themeChoice; }
+
+ScopedThemeChoice::ScopedThemeChoice(ThemeChoice choice) : previous_(themeChoice) { themeChoice = choice; }
+ScopedThemeChoice::~ScopedThemeChoice() { themeChoice = previous_; }
 
 Theme ChooseTheme() {
   if (reader->HighContrastOn()) return HighContrastTheme();

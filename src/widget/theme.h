@@ -99,6 +99,19 @@ class IAppearanceReader {
 // Installs the reader (not owned; it must outlive its use). Null restores the
 // reader that reports nothing.
 void SetAppearanceReader(IAppearanceReader* reader);
+IAppearanceReader* CurrentAppearanceReader();
+
+// Installs a reader for its lifetime and restores the previous one afterwards.
+class ScopedAppearanceReader {
+ public:
+  explicit ScopedAppearanceReader(IAppearanceReader* reader);
+  ~ScopedAppearanceReader();
+  ScopedAppearanceReader(const ScopedAppearanceReader&) = delete;
+  ScopedAppearanceReader& operator=(const ScopedAppearanceReader&) = delete;
+
+ private:
+  IAppearanceReader* previous_;
+};
 
 Theme DarkTheme(Color accent);
 Theme LightTheme(Color accent);
@@ -116,6 +129,18 @@ const Theme& DefaultTheme();
 enum class ThemeChoice : int32_t { System = 0, Light = 1, Dark = 2 };
 void SetThemeChoice(ThemeChoice choice);
 ThemeChoice CurrentThemeChoice();
+
+// Sets the choice for its lifetime and restores the previous one afterwards.
+class ScopedThemeChoice {
+ public:
+  explicit ScopedThemeChoice(ThemeChoice choice);
+  ~ScopedThemeChoice();
+  ScopedThemeChoice(const ScopedThemeChoice&) = delete;
+  ScopedThemeChoice& operator=(const ScopedThemeChoice&) = delete;
+
+ private:
+  ThemeChoice previous_;
+};
 
 // The theme a window should show now: high contrast when the system has it on,
 // otherwise as the theme choice says.

@@ -92,6 +92,18 @@ void SetUserUiLanguageReader(uint16_t (*reader)()) {
   automaticLanguage.reset();
 }
 
+std::optional<UiLanguage> UiLanguageOverride() { return overrideLanguage; }
+
+ScopedUiLanguage::ScopedUiLanguage(std::optional<UiLanguage> language) : previous_(overrideLanguage) {
+  overrideLanguage = language;
+}
+ScopedUiLanguage::~ScopedUiLanguage() { overrideLanguage = previous_; }
+
+ScopedUserUiLanguageReader::ScopedUserUiLanguageReader(uint16_t (*reader)()) : previous_(userLanguageReader) {
+  SetUserUiLanguageReader(reader);
+}
+ScopedUserUiLanguageReader::~ScopedUserUiLanguageReader() { SetUserUiLanguageReader(previous_); }
+
 std::u16string TextLocaleName(UiLanguage language, std::u16string_view userDefaultLocale) {
   switch (language) {
     case UiLanguage::Korean: return u"ko-KR";

@@ -46,6 +46,8 @@ std::u16string_view ToolkitText(int id, UiLanguage language);
 // nullopt returns to the automatic choice.
 void SetUiLanguage(std::optional<UiLanguage> language);
 UiLanguage CurrentUiLanguage();
+// The language set by SetUiLanguage, nullopt for the automatic choice.
+std::optional<UiLanguage> UiLanguageOverride();
 
 // Korean, Japanese and Chinese by primary language (Traditional for Taiwan, Hong
 // Kong and Macao); everything else English.
@@ -54,6 +56,32 @@ UiLanguage UiLanguageFromLangId(uint16_t langId);
 // Installs the platform's reader of the user's UI language (a LANGID). The
 // automatic choice is made again on the next query.
 void SetUserUiLanguageReader(uint16_t (*reader)());
+
+// Sets the language override for its lifetime and restores the previous one
+// afterwards.
+class ScopedUiLanguage {
+ public:
+  explicit ScopedUiLanguage(std::optional<UiLanguage> language);
+  ~ScopedUiLanguage();
+  ScopedUiLanguage(const ScopedUiLanguage&) = delete;
+  ScopedUiLanguage& operator=(const ScopedUiLanguage&) = delete;
+
+ private:
+  std::optional<UiLanguage> previous_;
+};
+
+// Installs a reader of the user's UI language for its lifetime and restores the
+// previous one afterwards.
+class ScopedUserUiLanguageReader {
+ public:
+  explicit ScopedUserUiLanguageReader(uint16_t (*reader)());
+  ~ScopedUserUiLanguageReader();
+  ScopedUserUiLanguageReader(const ScopedUserUiLanguageReader&) = delete;
+  ScopedUserUiLanguageReader& operator=(const ScopedUserUiLanguageReader&) = delete;
+
+ private:
+  uint16_t (*previous_)();
+};
 
 // The locale text formats use for font fallback: the UI language's locale, or the
 // user's default locale for English.

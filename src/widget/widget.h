@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +103,49 @@ enum class ScrollAmount : int32_t {
   SmallIncrement = 4,
 };
 
+// A read-only view of a widget's children in paint order; iterating yields the
+// children themselves. Valid until the children change.
+class ChildList {
+ public:
+  using Storage = std::vector<std::unique_ptr<Widget>>;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Widget*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Widget* const*;
+    using reference = Widget*;
+
+    Iterator() = default;
+    explicit Iterator(Storage::const_iterator at) : at_(at) {}
+    Widget* operator*() const { return at_->get(); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++at_;
+      return old;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    Storage::const_iterator at_;
+  };
+
+  explicit ChildList(const Storage& storage) : storage_(&storage) {}
+  Iterator begin() const { return Iterator(storage_->begin()); }
+  Iterator end() const { return Iterator(storage_->end()); }
+  size_t size() const { return storage_->size(); }
+  bool empty() const { return storage_->empty(); }
+  Widget* operator[](size_t index) const { return (*storage_)[index].get(); }
+
+ private:
+  const Storage* storage_;
+};
+
 struct AccessScrollInfo {
   bool horizontallyScrollable = false;
   bool verticallyScrollable = false;
@@ -173,6 +218,8 @@ class Widget {
 
   Widget* parent() const { return parent_; }
   Host* host() const { return host_; }
+  // The children in paint order; change them only through InsertChild and RemoveChild.
+  ChildList Children() const { return ChildList(children_); }
   size_t ChildCount() const { return children_.size(); }
   Widget* ChildAt(size_t index) const { return children_[index].get(); }
   bool IsAncestorOf(const Widget* other) const;
@@ -293,9 +340,6 @@ class Widget {
   virtual void OnDetached() {}
   virtual void OnDescendantFocused(Widget*) {}
   virtual bool IsHitTestVisible() const { return hitTestVisible_; }
-
-  std::vector<std::unique_ptr<Widget>>& children() { return children_; }
-  const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
 
  private:
   friend class Host;

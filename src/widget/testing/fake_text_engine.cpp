@@ -270,7 +270,8 @@ std::unique_ptr<IEngineTextLayout> FakeTextEngine::CreateLayout(std::u16string_v
   return std::make_unique<FakeTextLayout>(std::u16string(text), format.desc().size, metrics, width, height);
 }
 
-ScopedFakeTextEngine::ScopedFakeTextEngine() : engine_(std::make_shared<FakeTextEngine>()) { SetTextEngine(engine_); }
-ScopedFakeTextEngine::~ScopedFakeTextEngine() { SetTextEngine(nullptr); }
+ScopedFakeTextEngine::ScopedFakeTextEngine()
+    : engine_(std::make_shared<FakeTextEngine>()), installed_(engine_) {}
+ScopedFakeTextEngine::~ScopedFakeTextEngine() = default;
 
 }  // namespace Corvan::Widget::Testing

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "widget/text_engine.h"
+#include "widget/text_layout.h"
 
 namespace Corvan::Widget::Testing {
 
@@ -122,7 +123,8 @@ class FakeTextEngine : public ITextEngine {
   int layoutsMade = 0;
 };
 
-// Installs a fresh FakeTextEngine for the object's lifetime and removes it afterwards.
+// Installs a fresh FakeTextEngine for the object's lifetime and restores the
+// previous engine afterwards.
 class ScopedFakeTextEngine {
  public:
   ScopedFakeTextEngine();
@@ -134,6 +136,7 @@ class ScopedFakeTextEngine {
 
  private:
   std::shared_ptr<FakeTextEngine> engine_;
+  ScopedTextEngine installed_;
 };
 
 }  // namespace Corvan::Widget::Testing

@@ -26,6 +26,8 @@ class ProbeWidget : public Widget {
   bool focusable = false;
   bool tabStop = true;
   bool capturesAlt = false;
+  bool acceptsText = false;
+  Rect caret;  // local
   char16_t accessKey = 0;
   CursorKind cursor = CursorKind::Arrow;
   int measureCalls = 0;
@@ -69,6 +71,8 @@ class ProbeWidget : public Widget {
   void OnFocusChanged(bool focused) override;
   void OnAccessKey() override;
   bool CapturesAltKey() const override { return capturesAlt; }
+  bool AcceptsTextInput() const override { return acceptsText; }
+  Rect CaretRect() const override { return caret; }
   Size MeasureOverride(Size available) override;
   void OnRender(Canvas& canvas) override;
   void OnVisualStateChanged() override { Note("visual"); }

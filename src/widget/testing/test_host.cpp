@@ -2,7 +2,7 @@
 
 namespace Corvan::Widget::Testing {
 
-TestHost::TestHost() : Host([this] { return now; }) {}
+TestHost::TestHost(InputRouter* router) : Host([this] { return now; }, router ? router : &ownRouter_) {}
 
 void TestHost::AdvanceTime(double seconds) {
   now += seconds;

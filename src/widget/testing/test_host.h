@@ -1,7 +1,8 @@
 // TestHost: a Host standing in for a window. Its clock is advanced by hand; it
 // records what the window would have been asked to do (redraws, pointer capture,
-// the platform timer, IME updates, accessibility events, modal results) and
-// offers short drivers for input.
+// the platform timer, IME updates and composition ends, accessibility events,
+// modal results) and offers short drivers for input. Keys go through its own
+// input router unless one is given.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace Corvan::Widget::Testing {
 
 class TestHost : public Host {
  public:
-  TestHost();
+  explicit TestHost(InputRouter* router = nullptr);
 
   // ---- Clock and timers ----
   double now = 1000;
@@ -44,6 +45,9 @@ class TestHost : public Host {
   int redrawRequests = 0;
   std::vector<bool> captureCalls;
   int focusNotifications = 0;
+  int textInputUpdates = 0;
+  // EndComposition calls, true for commit.
+  std::vector<bool> compositionEnds;
   std::vector<int32_t> modalResults;
   struct AccessRecord {
     std::shared_ptr<WidgetLink> widget;
@@ -60,6 +64,8 @@ class TestHost : public Host {
   void EndModal(int32_t result) override { modalResults.push_back(result); }
   void RaiseAccessibilityEvent(Widget* widget, int32_t event, int32_t detail) override;
   Point ToScreen(Point p) const override { return p + screenOffset; }
+  void EndComposition(bool commit) override { compositionEnds.push_back(commit); }
+  void UpdateTextInput() override { ++textInputUpdates; }
 
  protected:
   void RequestRedraw() override { ++redrawRequests; }
@@ -67,6 +73,9 @@ class TestHost : public Host {
   void ScheduleTimer(double seconds) override { scheduledTimer = seconds; }
   void OnFocusChanged() override { ++focusNotifications; }
   bool OnUnhandledKey(const KeyEvent& e) override { return unhandledKey && unhandledKey(e); }
+
+ private:
+  InputRouter ownRouter_;
 };
 
 }  // namespace Corvan::Widget::Testing
