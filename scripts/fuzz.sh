@@ -38,10 +38,10 @@ make_seeds() {  # target, seed folder
   case $1 in
     zip) for f in $(documents docx) $(documents xlsx) $(documents pptx) $(documents hwpx); do cp "$f" "$2/$((n++))"; done ;;
     extract)
-      for pair in hwp:1 hwpx:2 doc:3 docx:4 xls:5 xlsx:6 ppt:7 pptx:8 txt:9; do
+      for pair in hwp:1 hwpx:2 doc:3 docx:4 xls:5 xlsx:6 ppt:7 pptx:8 txt:9 pdf:10; do
         for f in $(documents "${pair%%:*}"); do
           case $f in *.ref.txt|*.ref-lo.txt|*.prvtext.txt) continue ;; esac
-          { printf "\\x0${pair##*:}"; cat "$f"; } > "$2/$((n++))"
+          { printf "$(printf '\\x%02x' "${pair##*:}")"; cat "$f"; } > "$2/$((n++))"
         done
       done ;;
     xml)
