@@ -21,6 +21,10 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 (cd "$out/windows" && ctest --output-on-failure -j "$jobs" -LE display) || failed=1
 if (cd "$out/windows" && ctest -N -L display | grep -q 'Total Tests: [1-9]'); then
+  # The Wine session started above has no display; windows of the display tests need
+  # one that starts under Xvfb.
+  wineserver -k 2>/dev/null
+  wineserver -w
   (cd "$out/windows" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
      ctest --output-on-failure -L display) || failed=1
 fi
