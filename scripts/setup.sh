@@ -27,7 +27,7 @@ packages=(
 )
 if [ $native_only -eq 0 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev)
+             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -90,8 +90,11 @@ Corvan::Widget::Size TextLayout::Size() const {
   if (!impl_) return {};
   TextMetrics m = impl_->layout->Metrics();
   float width = m.width;
-  if (impl_->trimmed && impl_->style.wrapping == TextWrapping::NoWrap && IsFinite(impl_->maxSize.width)) {
-    width = std::min(width, impl_->maxSize.width);
+  // Engines differ in what they measure once the ellipsis is in: the text's
+  // whole width or just what is left. Either way the line fills the maximum.
+  if (impl_->trimmed && impl_->style.wrapping == TextWrapping::NoWrap && IsFinite(impl_->maxSize.width) &&
+      impl_->naturalWidth > impl_->maxSize.width) {
+    width = impl_->maxSize.width;
   }
   return {width, m.height};
 }

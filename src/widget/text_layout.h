@@ -25,7 +25,8 @@ class TextLayout {
   static TextLayout Create(std::u16string_view text, const FontSpec& font, Size maxSize, const TextStyle& style);
 
   bool Empty() const { return !impl_; }
-  // For a trimmed, non-wrapping layout the width is limited to a finite maximum width.
+  // A trimmed, non-wrapping layout whose text is wider than a finite maximum width
+  // reports that maximum.
   Corvan::Widget::Size Size() const;
   int32_t LineCount() const;
   TextHit HitTestPoint(float x, float y) const;
