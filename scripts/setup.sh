@@ -72,7 +72,7 @@ fi
 stamp "dependency sources in $deps/src"
 
 # A fresh Wine prefix: Tahoma registered (DirectWrite draws nothing for unregistered
-# families) and Windows 10 reported.
+# families), Windows 10 reported and windows left unmanaged.
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 if [ ! -f "$WINEPREFIX/.corvan-ready" ]; then
   stamp "creating Wine prefix"
@@ -85,5 +85,12 @@ if [ ! -f "$WINEPREFIX/.corvan-ready" ]; then
   wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.corvan-ready"
+fi
+# Windows unmanaged by an X window manager (there is none under Xvfb): hiding a
+# managed window makes Wine wait two seconds for a manager that never answers.
+if [ ! -f "$WINEPREFIX/.corvan-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.corvan-unmanaged"
 fi
 stamp "done"

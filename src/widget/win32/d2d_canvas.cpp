@@ -110,11 +110,7 @@ ComPtr<ID2D1PathGeometry> D2DCanvas::Geometry(const PathSpec& path) {
   return geometry;
 }
 
-void D2DCanvas::Clear(Color color) {
-  // Clear ignores the transform but honours axis-aligned clips; fill the whole
-  // target beneath every clip instead.
-  context_->Clear(ToD2D(color));
-}
+void D2DCanvas::Clear(Color color) { context_->Clear(ToD2D(color)); }
 
 void D2DCanvas::FillRectGradient(Rect rect, const Gradient& gradient) {
   if (ComPtr<ID2D1Brush> brush = GradientBrush(gradient)) context_->FillRectangle(ToD2D(rect), brush.Get());
@@ -218,6 +214,8 @@ void D2DCanvas::PushClip(Rect rect) {
   layers_.push_back(LayerKind::AxisClip);
 }
 
+// The rounded mask sits inside an axis-aligned clip of the same rectangle: the
+// same result where layers work, and still a clip where they are ignored (Wine).
 void D2DCanvas::PushRoundedClip(Rect rect, float radius) {
   float r = LimitRadius(rect, radius);
   ComPtr<ID2D1Factory> factory;
@@ -228,6 +226,7 @@ void D2DCanvas::PushRoundedClip(Rect rect, float radius) {
       FAILED(context_->CreateLayer(nullptr, &layer))) {
     return PushClip(rect);
   }
+  context_->PushAxisAlignedClip(ToD2D(rect), D2D1_ANTIALIAS_MODE_ALIASED);
   D2D1_LAYER_PARAMETERS params = {D2D1::InfiniteRect(), geometry.Get(), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE,
                                   D2D1::IdentityMatrix(), 1.0f, nullptr, D2D1_LAYER_OPTIONS_NONE};
   context_->PushLayer(params, layer.Get());
@@ -244,12 +243,10 @@ void D2DCanvas::PushOpacity(float opacity) {
 }
 
 void D2DCanvas::PopLayer() {
-  if (layers_.back() == LayerKind::AxisClip) {
-    context_->PopAxisAlignedClip();
-  } else {
-    context_->PopLayer();
-  }
+  LayerKind kind = layers_.back();
   layers_.pop_back();
+  if (kind != LayerKind::AxisClip) context_->PopLayer();
+  if (kind != LayerKind::Opacity) context_->PopAxisAlignedClip();
 }
 
 void D2DCanvas::PopClip() {

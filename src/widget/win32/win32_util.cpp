@@ -13,6 +13,10 @@ uint32_t OsBuildNumber() {
   return build;
 }
 
+bool RunningUnderWine() {
+  return LoadFunction<void (*)()>(L"ntdll.dll", "wine_get_version") != nullptr;
+}
+
 bool EnvironmentVariableSet(const wchar_t* name) {
   SetLastError(ERROR_SUCCESS);
   return GetEnvironmentVariableW(name, nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;

@@ -28,4 +28,7 @@ uint32_t OsBuildNumber();
 // Whether an environment variable exists, whatever its value.
 bool EnvironmentVariableSet(const wchar_t* name);
 
+// Whether the program runs under Wine; tests skip what Wine is known to lack.
+bool RunningUnderWine();
+
 }  // namespace Corvan::Widget::Detail

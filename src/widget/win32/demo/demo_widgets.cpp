@@ -53,11 +53,13 @@ void TextBlock::OnRender(Canvas& canvas) {
   canvas.DrawTextLayout(LayoutFor(wrap_ ? size().width : INFINITY), {0, 0}, color);
 }
 
-DemoButton::DemoButton(std::u16string text, bool accent) : accent_(accent) {
-  label_ = AddChild(std::make_unique<TextBlock>(std::move(text), TextRole::Body, false));
-  label_->SetHorizontalAlignment(Alignment::Center);
-  label_->SetVerticalAlignment(Alignment::Center);
+DemoButton::DemoButton(std::u16string text, bool accent) : text_(std::move(text)), accent_(accent) {
   SetMinWidth(92);
+}
+
+const TextLayout& DemoButton::Label() {
+  if (label_.Empty()) label_ = TextLayout::Create(text_, {u"", CurrentTheme().bodyFontSize, 400, false}, {INFINITY, INFINITY}, {});
+  return label_;
 }
 
 bool DemoButton::AccessInvoke() {
@@ -66,9 +68,9 @@ bool DemoButton::AccessInvoke() {
   return true;
 }
 
-Size DemoButton::MeasureOverride(Size available) {
-  Size text = label_->Measure({INFINITY, available.height});
-  return {text.width + 22, std::max(32.0f, text.height + 10)};
+Size DemoButton::MeasureOverride(Size) {
+  Size text = Label().Size();
+  return {std::ceil(text.width) + 22, std::max(32.0f, std::ceil(text.height) + 10)};
 }
 
 void DemoButton::OnRender(Canvas& canvas) {
@@ -78,6 +80,9 @@ void DemoButton::OnRender(Canvas& canvas) {
                        : (pressed() ? t.controlFillPressed : hovered() ? t.controlFillHover : t.controlFill);
   canvas.FillRoundedRect(r, t.cornerRadius, fill);
   if (!accent_) canvas.StrokeRoundedRect(r, t.cornerRadius, t.controlStroke, 1 / canvas.Scale());
+  Size text = Label().Size();
+  Color ink = accent_ ? t.textOnAccent : t.textPrimary;
+  canvas.DrawTextLayout(Label(), {std::round((r.width - text.width) / 2), std::round((r.height - text.height) / 2)}, ink);
   if (ShowsFocusVisual()) {
     canvas.StrokeRoundedRect({r.x - 3, r.y - 3, r.width + 6, r.height + 6}, t.cornerRadius + 3, t.focusOuter, 2);
   }

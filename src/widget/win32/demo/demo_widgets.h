@@ -58,9 +58,14 @@ class DemoButton : public Widget {
   bool OnPointerUp(const PointerEvent& e) override;
   bool OnKeyDown(const KeyEvent& e) override;
   void OnVisualStateChanged() override { InvalidateVisual(); }
+  void OnThemeChanged() override { label_ = {}; }
+  void OnDpiChanged() override { label_ = {}; }
 
  private:
-  TextBlock* label_;
+  const TextLayout& Label();
+
+  std::u16string text_;
+  TextLayout label_;
   bool accent_;
 };
 
