@@ -14,6 +14,7 @@ namespace {
 struct TextServices {
   std::shared_ptr<ITextEngine> engine;
   std::map<std::u16string, std::shared_ptr<TextFormat>> formats;
+  TextFormatCacheStats stats;
 };
 
 TextServices& Services() {
@@ -37,7 +38,11 @@ std::shared_ptr<TextFormat> CachedFormat(TextFormatDesc desc) {
   TextServices& s = Services();
   std::u16string key = TextFormatKey(desc);
   auto it = s.formats.find(key);
-  if (it != s.formats.end()) return it->second;
+  if (it != s.formats.end()) {
+    ++s.stats.hits;
+    return it->second;
+  }
+  ++s.stats.misses;
   auto format = s.engine->CreateTextFormat(desc);
   if (format) s.formats.emplace(std::move(key), format);
   return format;
@@ -140,10 +145,12 @@ Size MeasureText(std::u16string_view text, const FontSpec& font, float maxWidth,
 void SetTextEngine(std::shared_ptr<ITextEngine> engine) {
   TextServices& s = Services();
   s.formats.clear();
+  s.stats = {};
   s.engine = std::move(engine);
 }
 
 ITextEngine* CurrentTextEngine() { return Services().engine.get(); }
+TextFormatCacheStats FormatCacheStats() { return Services().stats; }
 std::shared_ptr<ITextEngine> SharedTextEngine() { return Services().engine; }
 
 ScopedTextEngine::ScopedTextEngine(std::shared_ptr<ITextEngine> engine) : previous_(SharedTextEngine()) {
