@@ -36,12 +36,22 @@ TEST(GraphicsDevice, HardwareFirstAndWarpWhenForced) {
 
 TEST(GraphicsDevice, OnlyTheFirstWindowToSeeALossRecreatesTheDevice) {
   GraphicsDevice& device = GraphicsDevice::Instance();
-  ASSERT_TRUE(device.EnsureDevice());
+  Window window;
+  WindowOptions options;
+  options.title = u"loss";
+  options.clientSize = {120, 80};
+  ASSERT_TRUE(window.Create(options));
+  window.Show();
+  window.RenderFrame();
   uint32_t generation = device.DeviceGeneration();
   EXPECT_TRUE(device.RecreateDevice(generation));
   EXPECT_EQ(device.DeviceGeneration(), generation + 1);
   EXPECT_TRUE(device.RecreateDevice(generation));  // a second window, drawn with the old one
   EXPECT_EQ(device.DeviceGeneration(), generation + 1);
+  // The shown window finds its swap chain made from the old device and makes a new one.
+  uint64_t frames = window.FrameCount();
+  window.RenderFrame();
+  EXPECT_EQ(window.FrameCount(), frames + 1);
 }
 
 TEST(GraphicsDevice, ReleaseWaitsForHiddenWindowsAndEverythingComesBack) {

@@ -4,6 +4,7 @@
 #include "widget/win32/window.h"
 
 #include <gtest/gtest.h>
+#include <imm.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -154,6 +155,39 @@ TEST_F(WindowTest, TimersFramesAndClosing) {
   allow = true;
   window.Close();
   EXPECT_FALSE(window.IsCreated());
+}
+
+TEST_F(WindowTest, TheImeFollowsTheFocusedWidget) {
+  field->acceptsText = true;
+  ASSERT_TRUE(other->Focus(FocusReason::Programmatic));
+  EXPECT_EQ(ImmGetContext(window.handle()), nullptr);  // switched off for a widget that takes no text
+  journal.clear();
+  Send(WM_IME_STARTCOMPOSITION);
+  EXPECT_FALSE(Logged("other.ime"));
+
+  ASSERT_TRUE(field->Focus(FocusReason::Programmatic));
+  HIMC imc = ImmGetContext(window.handle());
+  EXPECT_NE(imc, nullptr);
+  if (imc) ImmReleaseContext(window.handle(), imc);
+  Send(WM_IME_STARTCOMPOSITION);
+  Send(WM_IME_ENDCOMPOSITION);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "field.ime"), 2);
+}
+
+TEST_F(WindowTest, PlacementIsRestoredOnlyWhenUsable) {
+  window.RestorePlacement({120, 90, 640, 480, false}, SW_SHOWNORMAL);
+  auto placement = window.Placement();
+  ASSERT_TRUE(placement);
+  EXPECT_EQ(placement->x, 120);
+  EXPECT_EQ(placement->width, 640);
+  EXPECT_FALSE(placement->maximized);
+  window.RestorePlacement({300, 300, 150, 100, false}, SW_SHOWNORMAL);  // too small: ignored
+  EXPECT_EQ(window.Placement()->width, 640);
+  window.RestorePlacement({-50000, 10, 800, 600, false}, SW_SHOWNORMAL);  // on no monitor
+  EXPECT_EQ(window.Placement()->x, 120);
+  window.RestorePlacement({120, 90, 640, 480, true}, SW_SHOWNORMAL);
+  EXPECT_TRUE(window.Placement()->maximized);
+  EXPECT_EQ(window.Placement()->width, 640);  // the normal-state rectangle stays
 }
 
 TEST_F(WindowTest, RendersItsRootOffScreenAndRestoresItself) {
