@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "base/utf.h"
+#include "peak_sampler.h"
 #include "index/document_log.h"
 #include "index/index_store.h"
 #include "index/manifest.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace Corvan;
+using Bench::PeakSampler;
 using Search::DocKind;
 using Search::ExtractOutcome;
 using Clock = std::chrono::steady_clock;
@@ -72,21 +74,6 @@ class BenchFolder {
   std::u16string path_;
 };
 
-// Resident anonymous memory of this process in bytes (Linux).
-uint64_t AnonymousBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  uint64_t kb = 0;
-  while (status >> key) {
-    if (key == "RssAnon:") {
-      status >> kb;
-      return kb * 1024;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 // CPU time of the calling thread: what the store's work costs on a machine that other
 // programs keep busy.
 double ThreadCpuSeconds() {
@@ -94,34 +81,6 @@ double ThreadCpuSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
-
-class PeakSampler {
- public:
-  PeakSampler() : start_(AnonymousBytes()), peak_(start_) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        uint64_t now = AnonymousBytes();
-        if (now > peak_) peak_ = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
-  }
-  ~PeakSampler() { Stop(); }
-  void Stop() {
-    if (thread_.joinable()) {
-      stop_ = true;
-      thread_.join();
-    }
-  }
-  double PeakMiB() const { return double(peak_) / (1 << 20); }
-  double GrowthMiB() const { return double(peak_ - start_) / (1 << 20); }
-
- private:
-  uint64_t start_;
-  std::atomic<uint64_t> peak_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // Synthetic documents: Korean words of 2 to 4 syllables from 2,000 syllables and
 // English words of 2 to 10 letters, each from a vocabulary of 20,000 words drawn

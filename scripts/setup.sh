@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One-time (and idempotent) set-up for both build trees:
 #   - Debian packages for the native build, the Windows cross build and Wine,
-#   - sources of libdeflate, LZ4 and ICU for the Windows build (private apt state),
+#   - sources of libdeflate, LZ4, ICU, qpdf, zlib and libjpeg-turbo for the Windows
+#     build (private apt state),
 #   - a fresh Wine prefix with fonts registered and Windows 10 reported.
 # Everything this script makes lives under build/ in the repository.
 #   scripts/setup.sh            everything both trees and their tests need
@@ -22,7 +23,7 @@ fi
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libdeflate-dev liblz4-dev libicu-dev icu-devtools
+  libdeflate-dev liblz4-dev libicu-dev icu-devtools libqpdf-dev poppler-data
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ $native_only -eq 0 ]; then
@@ -50,9 +51,12 @@ fi
 # Dependency sources for the Windows build, fetched once through a private apt state
 # so the system's apt configuration stays untouched.
 deps=$out/deps
+sources=(libdeflate lz4 icu qpdf zlib libjpeg-turbo)
 have_src() { compgen -G "$deps/src/$1-[0-9]*/" >/dev/null; }
-if ! have_src libdeflate || ! have_src lz4 || ! have_src icu; then
-  stamp "fetching dependency sources"
+missing_src=()
+for s in "${sources[@]}"; do have_src "$s" || missing_src+=("$s"); done
+if [ ${#missing_src[@]} -gt 0 ]; then
+  stamp "fetching dependency sources: ${missing_src[*]}"
   mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src"
   src_list=$deps/apt/src.sources
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -63,11 +67,19 @@ if ! have_src libdeflate || ! have_src lz4 || ! have_src icu; then
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$deps/apt/src.list"
     list_opt=(-o Dir::Etc::SourceList="$deps/apt/src.list" -o Dir::Etc::SourceParts=/nonexistent)
   fi
-  apt_src=(apt-get "${list_opt[@]}" -o Dir::State::Lists="$deps/apt/lists"
-           -o Dir::Cache="$deps/apt/cache" -o APT::Sandbox::User="$(id -un)")
-  "${apt_src[@]}" update -qq
-  rm -rf "$deps/src"; mkdir -p "$deps/src"
-  (cd "$deps/src" && "${apt_src[@]}" source -qq libdeflate lz4 icu >/dev/null)
+  apt_opt=("${list_opt[@]}" -o Dir::State::Lists="$deps/apt/lists" -o Dir::Cache="$deps/apt/cache")
+  apt-get "${apt_opt[@]}" update -qq
+  # Each source on its own; when the newest version's files are not on the mirror,
+  # the older versions it lists are tried in turn.
+  for s in "${missing_src[@]}"; do
+    fetched=0
+    for version in "" $(apt-cache "${apt_opt[@]}" showsrc "$s" | sed -n 's/^Version: //p'); do
+      spec=$s${version:+=$version}
+      if (cd "$deps/src" && apt-get "${apt_opt[@]}" -o APT::Sandbox::User="$(id -un)" source -qq "$spec" >/dev/null 2>&1) \
+         && have_src "$s"; then fetched=1; break; fi
+    done
+    [ $fetched -eq 1 ] || { echo "setup: could not fetch the source of $s" >&2; exit 2; }
+  done
 fi
 stamp "dependency sources in $deps/src"
 

@@ -8,6 +8,7 @@
 #include "base/utf.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "testing/pdf_writer.h"
 #include "testing/process.h"
 #include "testing/temp_folder.h"
 
@@ -15,7 +16,9 @@ namespace Corvan::Cli {
 namespace {
 
 using Platform::kHostPathStyle;
+using Testing::PdfWriter;
 using Testing::ProcessResult;
+using Testing::SimpleFontBody;
 
 class CliTest : public testing::Test {
  protected:
@@ -140,6 +143,28 @@ TEST_F(CliTest, ExtractShowsTextAndOutcome) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("indexed by its name only"), std::string::npos) << r.err;
   EXPECT_EQ(Corvan({"extract", docs_}).exitCode, 2);
+}
+
+TEST_F(CliTest, PdfDocumentsAreSearchedByTheirText) {
+  PdfWriter w;
+  int font = w.Add(SimpleFontBody());
+  w.AddPage("BT /F1 10 Tf 72 700 Td (quarterly) Tj 55 0 Td (invoice) Tj ET",
+            "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>", {}, true);
+  std::vector<uint8_t> pdf = w.Finish();
+  Write("scan.pdf", std::string(pdf.begin(), pdf.end()));
+  Write("notes.txt", "quarterly figures");
+  IndexDocs();
+
+  ProcessResult r = WithIndex({"search", "invoice", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("scan.pdf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"kind\":\"pdf\""), std::string::npos) << r.out;
+  r = WithIndex({"search", "quarterly", "--kind", "pdf"});
+  EXPECT_NE(r.out.find("scan.pdf"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
+  EXPECT_EQ(WithIndex({"search", "invoice", "--kind", "word"}).exitCode, 1);
+  r = Corvan({"extract", Doc("scan.pdf")});
+  EXPECT_EQ(r.out, "quarterly invoice\n");
 }
 
 TEST_F(CliTest, OneWriterAtATimeWhileSearchesGoOn) {

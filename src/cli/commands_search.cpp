@@ -30,7 +30,7 @@ const CommandInfo kSearchCommand = {
     "excludes documents with that word. Korean, Japanese and Chinese words match inside longer\n"
     "words. Each hit shows its path, date, size and its best matching line.",
     {
-        {"kind", 'k', "KIND", "hwp, word, excel, powerpoint or text (a format family)"},
+        {"kind", 'k', "KIND", "hwp, word, excel, powerpoint, text or pdf (a format family)"},
         {"ext", 'e', "EXT,...", "only files with these extensions, e.g. pdf,zip"},
         {"since", 0, "DATE", "modified on or after DATE (YYYY-MM-DD)"},
         {"period", 'p', "PERIOD", "today, week, month, last-month, year or last-year"},
@@ -94,7 +94,8 @@ std::optional<DocKind> ParseKind(std::string_view s) {
                {"word", DocKind::Doc},       {"doc", DocKind::Doc},         {"docx", DocKind::Doc},
                {"excel", DocKind::Xls},      {"xls", DocKind::Xls},         {"xlsx", DocKind::Xls},
                {"powerpoint", DocKind::Ppt}, {"ppt", DocKind::Ppt},         {"pptx", DocKind::Ppt},
-               {"text", DocKind::Text},      {"txt", DocKind::Text},        {"all", DocKind::None}};
+               {"text", DocKind::Text},      {"txt", DocKind::Text},        {"pdf", DocKind::Pdf},
+               {"all", DocKind::None}};
   for (const auto& n : names) {
     if (n.name == s) return n.kind;
   }
@@ -121,7 +122,7 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
   const Arguments& a = c.args;
   if (auto v = a.Value("kind")) {
     auto kind = ParseKind(*v);
-    if (!kind) return c.Fail("--kind takes hwp, word, excel, powerpoint, text or all, not '" + *v + "'"), std::nullopt;
+    if (!kind) return c.Fail("--kind takes hwp, word, excel, powerpoint, text, pdf or all, not '" + *v + "'"), std::nullopt;
     s.request.kind = *kind;
   }
   if (auto v = a.Value("ext")) {

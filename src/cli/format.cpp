@@ -71,6 +71,7 @@ std::string_view KindName(Search::DocKind kind) {
     case DocKind::Ppt: return "ppt";
     case DocKind::Pptx: return "pptx";
     case DocKind::Text: return "text";
+    case DocKind::Pdf: return "pdf";
     case DocKind::None: return "file";
   }
   return "file";

@@ -21,7 +21,7 @@ constexpr KindByExtension kOfficeExtensions[] = {
     {"xls", DocKind::Xls},   {"xlt", DocKind::Xls},   {"xlsx", DocKind::Xlsx}, {"xlsm", DocKind::Xlsx},
     {"xltx", DocKind::Xlsx}, {"xltm", DocKind::Xlsx}, {"ppt", DocKind::Ppt},   {"pps", DocKind::Ppt},
     {"pot", DocKind::Ppt},   {"pptx", DocKind::Pptx}, {"pptm", DocKind::Pptx}, {"ppsx", DocKind::Pptx},
-    {"potx", DocKind::Pptx},
+    {"potx", DocKind::Pptx}, {"pdf", DocKind::Pdf},
 };
 
 constexpr std::string_view kTextExtensions[] = {

@@ -1,5 +1,5 @@
 // The document kind a file's name gives: the office extensions of each format
-// family, the text and source extensions, and None for everything else.
+// family, the text and source extensions, pdf, and None for everything else.
 // A pure function of the path string; thread-safe (its table is built once).
 #pragma once
 

@@ -30,7 +30,8 @@ TEST(KindOf, NamesAndExtensions) {
       {u"x.abcdefghijklm", DocKind::None},  // 13 characters
       {u"C:\\folder\\", DocKind::None},
       {u"", DocKind::None},
-      {u"paper.pdf", DocKind::None},
+      {u"paper.pdf", DocKind::Pdf},
+      {u"SCAN.PDF", DocKind::Pdf},
       {u"보고서.HWPX", DocKind::Hwpx},
       {u"x.t\u00c5t", DocKind::None},
   };

@@ -12,6 +12,7 @@
 #include "extract/docx_reader.h"
 #include "extract/hwp_reader.h"
 #include "extract/hwpx_reader.h"
+#include "extract/pdf_reader.h"
 #include "extract/ppt_reader.h"
 #include "extract/pptx_reader.h"
 #include "extract/text_decode.h"
@@ -98,6 +99,7 @@ ExtractOutcome ReadCompoundDocument(Bytes bytes, DocKind* kind, ExtractContext& 
 
 ExtractOutcome ExtractFromBytes(Bytes bytes, DocKind* kind, ExtractContext& context) {
   if (*kind == DocKind::Text) return DecodeText(bytes, context);
+  if (*kind == DocKind::Pdf) return bytes.empty() ? ExtractOutcome::Read : ReadPdf(bytes, context);
   if (!IsFamilyKind(*kind)) return ExtractOutcome::NotReadable;
   if (bytes.empty()) return ExtractOutcome::Read;
   if (StartsWith(bytes, kZipSignature)) {

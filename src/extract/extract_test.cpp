@@ -125,7 +125,7 @@ class SyntheticEnv : public Platform::EnvWrapper {
 
 TEST(ExtractText, NamesWithoutAKindAreNeverOpened) {
   SyntheticEnv env;
-  ExtractResult r = ExtractText(u"/docs/paper.pdf", {}, env);
+  ExtractResult r = ExtractText(u"/docs/photo.png", {}, env);
   EXPECT_EQ(r.outcome, ExtractOutcome::NotReadable);
   EXPECT_EQ(r.kind, DocKind::None);
   EXPECT_EQ(env.opens, 0u);

@@ -11,7 +11,7 @@
 namespace Corvan::Search {
 
 // One byte, stored with every document. Families pair a binary form (odd) with its
-// XML form (the next even number).
+// XML form (the next even number); Text and Pdf stand alone.
 enum class DocKind : uint8_t {
   None = 0,
   Hwp = 1,
@@ -23,6 +23,7 @@ enum class DocKind : uint8_t {
   Ppt = 7,
   Pptx = 8,
   Text = 9,
+  Pdf = 10,  // no family: it has one form
 };
 
 inline bool IsFamilyKind(DocKind k) { return k >= DocKind::Hwp && k <= DocKind::Pptx; }

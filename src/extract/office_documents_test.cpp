@@ -138,5 +138,58 @@ TEST(OfficeDocuments, ImpressPpt) {
   EXPECT_EQ(std::vector<std::u16string>(first, lines.end()), slides);
 }
 
+// PDFs exported by LibreOffice: their words, in order, must be the source's words.
+// Line breaks follow the page layout, so only the words are compared.
+std::vector<std::u16string> Words(std::u16string_view text) {
+  std::vector<std::u16string> words;
+  std::u16string word;
+  for (char16_t c : text) {
+    if (c == u' ' || c == u'\n' || c == u'\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+void ExpectWords(const char* file, std::u16string_view expected) {
+  std::u16string path = Platform::JoinPath(Utf8ToUtf16(CORVAN_EXTRACT_TESTDATA), Utf8ToUtf16(file), Platform::kHostPathStyle);
+  ExtractResult r = ExtractText(path);
+  ASSERT_EQ(r.outcome, ExtractOutcome::Read) << file;
+  EXPECT_EQ(r.kind, DocKind::Pdf);
+  std::vector<std::u16string> got = Words(r.text), want = Words(expected);
+  EXPECT_EQ(got.size(), want.size()) << file << ":\n" << Utf16ToUtf8(r.text);
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+    ASSERT_EQ(got[i], want[i]) << file << " word " << i + 1 << ":\n" << Utf16ToUtf8(r.text);
+  }
+}
+
+TEST(OfficeDocuments, WriterPdf) {
+  ExpectWords("lo_pdf.pdf",
+              u"PDF 추출 시험 문서 "
+              u"첫 번째 문단입니다. Plain English words with café and naïve. "
+              u"검색 엔진은 문서의 낱말을 찾습니다. "
+              u"이름 나이 홍길동 서른 "
+              u"탭 다음 줄 바꿈 "
+              u"日本語の段落です。 "
+              u"東京 大阪 ひらがな カタカナ "
+              u"Second page: \u201Cquotes\u201D \u2014 dashes, 2025 numbers.");
+}
+
+TEST(OfficeDocuments, KoreanPdf) {
+  ExpectWords("lo_korean.pdf",
+              u"한글 문서 시험 "
+              u"첫 번째 문단입니다. Plain English words too. "
+              u"검색 엔진 링크 텍스트 뒤의 글. "
+              u"이름 나이 홍길동 서른 표 다음 문단 "
+              u"탭 다음, 줄 바꿈 "
+              u"각주가 있는 문장1입니다. "  // the note's mark is a raised 1 in the line
+              u"마지막 문단 \u2014 \u201C따옴표\u201D 와 café "
+              u"1 각주 내용");
+}
+
 }  // namespace
 }  // namespace Corvan::Search

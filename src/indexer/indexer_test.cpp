@@ -43,17 +43,19 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
   IndexerStatus status = indexer_->Status();
   EXPECT_EQ(status.state, IndexerStatus::Idle);
   EXPECT_TRUE(status.firstPassDone);
-  EXPECT_EQ(status.documents, 3u);
-  EXPECT_EQ(status.documentsRead, 3u);
-  EXPECT_EQ(status.filesExamined, 3u);
-  EXPECT_EQ(status.names, 3u);
+  EXPECT_EQ(status.documents, 4u);  // the three texts and the PDF
+  EXPECT_EQ(status.documentsRead, 4u);
+  EXPECT_EQ(status.filesExamined, 4u);
+  EXPECT_EQ(status.names, 2u);
   EXPECT_EQ(status.pending, 0u);
   EXPECT_EQ(status.fullPasses, 1u);
   EXPECT_EQ(Text(u"a.txt"), "alpha words");
   EXPECT_EQ(Text(u"sub/b.md"), "beta words");
   EXPECT_EQ(Doc(u"sub/deep/c.json")->kind, DocKind::Text);
   EXPECT_TRUE(HasNameAt(u"x.bin"));
-  EXPECT_TRUE(HasNameAt(u"sub/y.pdf"));
+  EXPECT_EQ(Doc(u"sub/y.pdf")->kind, DocKind::Pdf);  // a document now, though this one is damaged
+  EXPECT_EQ(Doc(u"sub/y.pdf")->outcome, ExtractOutcome::Damaged);
+  EXPECT_FALSE(HasNameAt(u"sub/y.pdf"));
   EXPECT_TRUE(HasNameAt(u"~$lock.docx"));
   EXPECT_FALSE(Doc(u"node_modules/z.txt"));
   EXPECT_FALSE(Doc(u".git/head.txt"));
@@ -64,9 +66,9 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
   ASSERT_TRUE(WaitFor([&] { return indexer_->Status().fullPasses == 2; }));
   ASSERT_TRUE(indexer_->WaitUntilIdle(kTimeoutMs));
   status = indexer_->Status();
-  EXPECT_EQ(status.documentsRead, 3u);
-  EXPECT_EQ(status.documents, 3u);
-  EXPECT_EQ(status.names, 3u);
+  EXPECT_EQ(status.documentsRead, 4u);
+  EXPECT_EQ(status.documents, 4u);
+  EXPECT_EQ(status.names, 2u);
 }
 
 TEST_F(RealFolderIndexer, RestartWithOtherOptionsRebuildsTheScope) {
