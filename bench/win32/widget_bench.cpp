@@ -91,40 +91,51 @@ int main() {
   window.Show();
   window.RenderFrame();
 
-  Demo::TextBlock::layoutsMade = Demo::TextBlock::layoutsReused = 0;
-  TextFormatCacheStats before = FormatCacheStats();
+  // The text-format requests and line layouts of each phase, as hit rates.
+  struct Counts {
+    TextFormatCacheStats formats = FormatCacheStats();
+    int made = Demo::TextBlock::layoutsMade;
+    int reused = Demo::TextBlock::layoutsReused;
+  };
+  auto report = [](const char* phase, const Counts& from, const Counts& to) {
+    double hits = double(to.formats.hits - from.formats.hits);
+    double misses = double(to.formats.misses - from.formats.misses);
+    int made = to.made - from.made;
+    int reused = to.reused - from.reused;
+    std::printf("  %s: text formats %.0f hits, %.0f misses (%.1f %%); line layouts %d reused, %d made (%.1f %%)\n",
+                phase, hits, misses, hits + misses > 0 ? 100 * hits / (hits + misses) : 0, reused, made,
+                made + reused ? 100.0 * reused / (made + reused) : 0);
+  };
+
+  Counts start;
   std::vector<double> kept;
   for (int i = 0; i < 40; ++i) {
     window.root()->InvalidateVisual();
-    auto start = Steady::now();
+    auto begin = Steady::now();
     window.RenderFrame();
-    kept.push_back(Ms(Steady::now() - start));
+    kept.push_back(Ms(Steady::now() - begin));
   }
+  Counts repainted;
   std::vector<double> fresh;
   for (int i = 0; i < 10; ++i) {
     window.SetTheme(i % 2 ? LightTheme(Color::Rgb(0x0078D4)) : DarkTheme(Color::Rgb(0x0078D4)));
-    auto start = Steady::now();
+    auto begin = Steady::now();
     window.RenderFrame();
-    fresh.push_back(Ms(Steady::now() - start));
+    fresh.push_back(Ms(Steady::now() - begin));
   }
+  Counts rethemed;
   // The same tree painted off screen: the frame without the swap chain.
   std::vector<double> offscreen;
   for (int i = 0; i < 10; ++i) {
-    auto start = Steady::now();
+    auto begin = Steady::now();
     RenderOffscreen(window, {1080, 680}, window.theme(), 1);
-    offscreen.push_back(Ms(Steady::now() - start));
+    offscreen.push_back(Ms(Steady::now() - begin));
   }
-  TextFormatCacheStats after = FormatCacheStats();
-  uint64_t hits = after.hits - before.hits;
-  uint64_t misses = after.misses - before.misses;
-  int made = Demo::TextBlock::layoutsMade;
-  int reused = Demo::TextBlock::layoutsReused;
   std::printf("full repaint, 1080x680, 60 wrapped lines: median %.2f ms with layouts kept, %.2f ms making them anew\n",
               Median(kept), Median(fresh));
   std::printf("the same tree painted off screen: median %.2f ms\n", Median(offscreen));
-  std::printf("text-format cache: %llu hits, %llu misses (%.1f %% hits)\n", (unsigned long long)hits,
-              (unsigned long long)misses, hits + misses ? 100.0 * hits / double(hits + misses) : 0);
-  std::printf("text-layout cache of the lines: %d reused, %d made (%.1f %% reused)\n", reused, made,
-              made + reused ? 100.0 * reused / (made + reused) : 0);
+  std::printf("cache use:\n");
+  report("40 repaints", start, repainted);
+  report("10 theme changes, each repainted", repainted, rethemed);
   return 0;
 }

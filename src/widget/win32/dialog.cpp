@@ -71,11 +71,8 @@ void Dialog::SizeToContent() {
   float width = options().clientSize.width;
   Size desired = root()->Measure({width, INFINITY});
   float scale = PixelScale();
-  RECT client = {0, 0, LONG(std::lround(width * scale)), LONG(std::lround(desired.height * scale))};
-  DWORD style = DWORD(GetWindowLongPtrW(handle(), GWL_STYLE));
-  DWORD exStyle = DWORD(GetWindowLongPtrW(handle(), GWL_EXSTYLE));
-  AdjustWindowRectEx(&client, style, FALSE, exStyle);
-  SetWindowPos(handle(), nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+  RECT frame = FrameAroundClient({0, 0, LONG(std::lround(width * scale)), LONG(std::lround(desired.height * scale))});
+  SetWindowPos(handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

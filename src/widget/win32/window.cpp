@@ -250,6 +250,11 @@ void Window::ApplyFrameAttributes() {
   }
 }
 
+RECT Window::FrameAroundClient(RECT client) const {
+  return FrameAround(client, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)),
+                     UINT(dpi()));
+}
+
 Point Window::ToScreen(Point p) const {
   POINT pt = {LONG(std::lround(p.x * PixelScale())), LONG(std::lround(p.y * PixelScale()))};
   if (hwnd_) ClientToScreen(hwnd_, &pt);
@@ -489,10 +494,8 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETMINMAXINFO:
       if (minimumSize_.width > 0 || minimumSize_.height > 0) {
-        RECT client = {0, 0, LONG(std::lround(minimumSize_.width * PixelScale())),
-                       LONG(std::lround(minimumSize_.height * PixelScale()))};
-        RECT frame = FrameAround(client, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
-                                 DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), UINT(dpi()));
+        RECT frame = FrameAroundClient({0, 0, LONG(std::lround(minimumSize_.width * PixelScale())),
+                                        LONG(std::lround(minimumSize_.height * PixelScale()))});
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
         return 0;

@@ -5,9 +5,10 @@
 // turns its messages into host events, renders frames through Direct2D onto a
 // flip-model swap chain (recreating what it needs after a device loss), follows
 // DPI, theme and activation changes, enables the IME while the focused widget
-// takes text, and reports its placement. Composition surfaces, the system
-// backdrop and DWM frame attributes are optional: where the system lacks them
-// the window falls back to the plain swap chain and the default frame.
+// takes text, and reports its placement. Frames are always presented through
+// the window's own swap chain (the composition-surface option is not used: Wine
+// has no DirectComposition to test it on); the system backdrop and the DWM frame
+// attributes are applied where the system has them and are visual only.
 //
 // Destroying the Window destroys the platform window. UI thread only.
 #pragma once
@@ -107,6 +108,8 @@ class Window : public Host, private IDeviceClient {
   // The message table; derived windows call it for what they do not handle.
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   float PixelScale() const { return dpi() / 96; }
+  // The window rectangle around `client` (pixels) for this window's styles and DPI.
+  RECT FrameAroundClient(RECT client) const;
   Size ClientPixels() const { return lastPixelSize_; }
   bool releasingCapture_ = false;
 

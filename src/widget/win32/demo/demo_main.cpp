@@ -208,7 +208,11 @@ int main(int argc, char** argv) {
   DemoWindow window(texts);
   options.title = texts.title;
   window.SetMinimumSize({640, 420});
-  window.Build([&] { std::printf("dialog result %d\n", RunDialog(window, texts)), std::fflush(stdout); });
+  auto openDialogNow = [&] {
+    std::printf("dialog result %d\n", RunDialog(window, texts));
+    std::fflush(stdout);
+  };
+  window.Build(openDialogNow);
   if (!window.Create(options)) {
     std::fprintf(stderr, "cannot create the window (graphics device error 0x%08lx)\n",
                  GraphicsDevice::Instance().DeviceError());
@@ -238,7 +242,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
       if (exitWhenReady) Application::Instance().Quit(0);
-      if (openDialog) std::printf("dialog result %d\n", RunDialog(window, texts)), std::fflush(stdout);
+      if (openDialog) openDialogNow();
     });
   });
   window.Show();

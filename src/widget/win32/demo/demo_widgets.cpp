@@ -11,6 +11,11 @@ TextBlock::TextBlock(std::u16string text, TextRole role, bool wrap) : text_(std:
   SetHitTestVisible(false);
 }
 
+void TextBlock::OnThemeChanged() {
+  layout_ = {};
+  InvalidateMeasure();
+}
+
 void TextBlock::SetText(std::u16string text) {
   text_ = std::move(text);
   layout_ = {};
@@ -55,6 +60,11 @@ void TextBlock::OnRender(Canvas& canvas) {
 
 DemoButton::DemoButton(std::u16string text, bool accent) : text_(std::move(text)), accent_(accent) {
   SetMinWidth(92);
+}
+
+void DemoButton::OnThemeChanged() {
+  label_ = {};
+  InvalidateMeasure();
 }
 
 const TextLayout& DemoButton::Label() {

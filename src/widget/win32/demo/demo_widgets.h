@@ -26,7 +26,8 @@ class TextBlock : public Widget {
  protected:
   Size MeasureOverride(Size available) override;
   void OnRender(Canvas& canvas) override;
-  void OnThemeChanged() override { layout_ = {}; }
+  // The theme decides the font size, so the size is measured again.
+  void OnThemeChanged() override;
   void OnDpiChanged() override { layout_ = {}; }
 
  private:
@@ -58,7 +59,7 @@ class DemoButton : public Widget {
   bool OnPointerUp(const PointerEvent& e) override;
   bool OnKeyDown(const KeyEvent& e) override;
   void OnVisualStateChanged() override { InvalidateVisual(); }
-  void OnThemeChanged() override { label_ = {}; }
+  void OnThemeChanged() override;
   void OnDpiChanged() override { label_ = {}; }
 
  private:
