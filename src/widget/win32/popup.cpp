@@ -18,11 +18,7 @@ void Popup::Close(int32_t result) {
   if (!open_) return;
   open_ = false;
   result_ = result;
-  if (GetCapture() == handle()) {
-    releasingCapture_ = true;
-    ReleaseCapture();
-    releasingCapture_ = false;
-  }
+  ReleasePlatformCapture();
   CaptureLost();
   Hide();
   if (auto onClosed = onClosed_) onClosed(result);
@@ -51,7 +47,7 @@ Window::MessageResult Popup::OnMessage(UINT message, WPARAM, LPARAM lParam) {
       return {true, 0};
     }
     case WM_CAPTURECHANGED:
-      if (!releasingCapture_ && reinterpret_cast<HWND>(lParam) != handle()) {
+      if (!ReleasingCapture() && reinterpret_cast<HWND>(lParam) != handle()) {
         Close();
         return {true, 0};
       }

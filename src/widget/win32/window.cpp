@@ -271,11 +271,16 @@ void Window::SetPointerCapture(bool capture) {
   if (!hwnd_) return;
   if (capture) {
     SetCapture(hwnd_);
-  } else if (GetCapture() == hwnd_) {
-    releasingCapture_ = true;
-    ReleaseCapture();
-    releasingCapture_ = false;
+  } else {
+    ReleasePlatformCapture();
   }
+}
+
+void Window::ReleasePlatformCapture() {
+  if (!hwnd_ || GetCapture() != hwnd_) return;
+  releasingCapture_ = true;
+  ReleaseCapture();
+  releasingCapture_ = false;
 }
 
 void Window::ScheduleTimer(double seconds) {

@@ -110,8 +110,10 @@ class Window : public Host, private IDeviceClient {
   float PixelScale() const { return dpi() / 96; }
   // The window rectangle around `client` (pixels) for this window's styles and DPI.
   RECT FrameAroundClient(RECT client) const;
-  Size ClientPixels() const { return lastPixelSize_; }
-  bool releasingCapture_ = false;
+  // Releases the platform's pointer capture held by this window, without taking
+  // the capture-changed message that follows for a loss.
+  void ReleasePlatformCapture();
+  bool ReleasingCapture() const { return releasingCapture_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -151,6 +153,7 @@ class Window : public Host, private IDeviceClient {
   uint64_t frames_ = 0;
   bool painting_ = false;
   bool trackingMouse_ = false;
+  bool releasingCapture_ = false;
   Size lastPixelSize_;
   Detail::CharacterJoiner characters_;
   bool imeEnabled_ = true;
