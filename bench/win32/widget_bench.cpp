@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "widget/label.h"
 #include "widget/scroll_viewer.h"
 #include "widget/stack.h"
 #include "widget/text_layout.h"
-#include "widget/win32/demo/demo_widgets.h"
 #include "widget/win32/graphics_device.h"
 #include "widget/win32/offscreen.h"
 #include "widget/win32/toolkit.h"
@@ -50,7 +50,7 @@ std::u16string Line(int i) {
 // Milliseconds from Create to the first presented frame of a fresh window.
 double CreateToFirstFrame() {
   Window window;
-  window.SetRoot(std::make_unique<Demo::TextBlock>(u"첫 화면 first frame"));
+  window.SetRoot(std::make_unique<Label>(u"첫 화면 first frame"));
   bool presented = false;
   window.SetFrameObserver([&](uint64_t) { presented = true; });
   WindowOptions options;
@@ -80,7 +80,7 @@ int main() {
   Window window;
   auto lines = std::make_unique<Stack>(true, 6);
   lines->SetMargin(Thickness::Uniform(16));
-  for (int i = 0; i < 60; ++i) lines->AddChild(std::make_unique<Demo::TextBlock>(Line(i)));
+  for (int i = 0; i < 60; ++i) lines->AddChild(std::make_unique<Label>(Line(i)))->SetWrap(true);
   auto viewer = std::make_unique<ScrollViewer>();
   viewer->SetContent(std::move(lines));
   window.SetRoot(std::move(viewer));
@@ -91,23 +91,19 @@ int main() {
   window.Show();
   window.RenderFrame();
 
-  // The text-format requests and line layouts of each phase, as hit rates.
-  struct Counts {
-    TextFormatCacheStats formats = FormatCacheStats();
-    int made = Demo::TextBlock::layoutsMade;
-    int reused = Demo::TextBlock::layoutsReused;
-  };
-  auto report = [](const char* phase, const Counts& from, const Counts& to) {
-    double hits = double(to.formats.hits - from.formats.hits);
-    double misses = double(to.formats.misses - from.formats.misses);
-    int made = to.made - from.made;
-    int reused = to.reused - from.reused;
-    std::printf("  %s: text formats %.0f hits, %.0f misses (%.1f %%); line layouts %d reused, %d made (%.1f %%)\n",
-                phase, hits, misses, hits + misses > 0 ? 100 * hits / (hits + misses) : 0, reused, made,
-                made + reused ? 100.0 * reused / (made + reused) : 0);
+  // Each layout a label makes asks the format cache once, so the requests of a
+  // phase count the layouts made; every other label paint reused its layout.
+  auto report = [](const char* phase, const TextFormatCacheStats& from, const TextFormatCacheStats& to, int paints) {
+    double hits = double(to.hits - from.hits);
+    double misses = double(to.misses - from.misses);
+    double made = hits + misses;
+    std::printf("  %s: text formats %.0f hits, %.0f misses (%.1f %% hits); line layouts made %.0f for %d label "
+                "paints (%.1f %% reused)\n",
+                phase, hits, misses, made > 0 ? 100 * hits / made : 100, made, paints,
+                100 * (1 - made / std::max(1, paints)));
   };
 
-  Counts start;
+  TextFormatCacheStats start = FormatCacheStats();
   std::vector<double> kept;
   for (int i = 0; i < 40; ++i) {
     window.root()->InvalidateVisual();
@@ -115,7 +111,7 @@ int main() {
     window.RenderFrame();
     kept.push_back(Ms(Steady::now() - begin));
   }
-  Counts repainted;
+  TextFormatCacheStats repainted = FormatCacheStats();
   std::vector<double> fresh;
   for (int i = 0; i < 10; ++i) {
     window.SetTheme(i % 2 ? LightTheme(Color::Rgb(0x0078D4)) : DarkTheme(Color::Rgb(0x0078D4)));
@@ -123,7 +119,7 @@ int main() {
     window.RenderFrame();
     fresh.push_back(Ms(Steady::now() - begin));
   }
-  Counts rethemed;
+  TextFormatCacheStats rethemed = FormatCacheStats();
   // The same tree painted off screen: the frame without the swap chain.
   std::vector<double> offscreen;
   for (int i = 0; i < 10; ++i) {
@@ -135,7 +131,7 @@ int main() {
               Median(kept), Median(fresh));
   std::printf("the same tree painted off screen: median %.2f ms\n", Median(offscreen));
   std::printf("cache use:\n");
-  report("40 repaints", start, repainted);
-  report("10 theme changes, each repainted", repainted, rethemed);
+  report("40 repaints", start, repainted, 40 * 60);
+  report("10 theme changes, each repainted", repainted, rethemed, 10 * 60);
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "widget/application.h"
+#include "widget/button.h"
 #include "widget/platform_services.h"
 #include "widget/testing/probe_widget.h"
-#include "widget/win32/demo/demo_widgets.h"
 #include "widget/win32/dialog.h"
 #include "widget/stack.h"
 #include "widget/win32/popup.h"
@@ -31,8 +31,8 @@ struct ModalTest : ::testing::Test {
     dialogOptions.clientSize = {300, 100};
     dialog.SetOptions(dialogOptions);
     auto root = std::make_unique<Stack>();
-    ok = root->AddChild(std::make_unique<Demo::DemoButton>(u"OK", true));
-    ok->onClick = [this] { dialog.EndModal(1); };
+    ok = root->AddChild(std::make_unique<Button>(u"OK"));
+    ok->SetResult(1);
     dialog.SetRoot(std::move(root));
     dialog.SetDefaultButton(ok);
   }
@@ -48,7 +48,7 @@ struct ModalTest : ::testing::Test {
 
   Window owner;
   Dialog dialog;
-  Demo::DemoButton* ok = nullptr;
+  Button* ok = nullptr;
   bool ownerEnabledDuring = true;
   int openDuring = 0;
 };

@@ -1,6 +1,6 @@
-// corvan_widget_demo: a real window showing the toolkit's containers, painted
-// widgets and Korean, Japanese and English text, with a modal dialog. For people
-// to look at and for screenshot tests.
+// corvan_widget_demo: a real window showing the toolkit's containers, labels,
+// buttons, painted shapes and Korean, Japanese and English text, with a modal
+// dialog. For people to look at and for screenshot tests.
 //
 //   --lang en|ko|ja        UI language (fonts and texts), default en
 //   --theme light|dark     fixed theme instead of the system's
@@ -19,7 +19,9 @@
 #include <string>
 
 #include "widget/border.h"
+#include "widget/button.h"
 #include "widget/grid.h"
+#include "widget/label.h"
 #include "widget/scroll_viewer.h"
 #include "widget/splitter_bar.h"
 #include "widget/stack.h"
@@ -32,9 +34,6 @@
 #include "widget/win32/window.h"
 
 using namespace Corvan::Widget;
-using Demo::DemoButton;
-using Demo::TextBlock;
-using Demo::TextRole;
 
 namespace {
 
@@ -92,15 +91,15 @@ class DemoWindow : public Window {
     root->SetSpacing(12, 0);
 
     auto header = std::make_unique<Stack>(true, 2);
-    header->AddChild(std::make_unique<TextBlock>(texts_.title, TextRole::Subtitle));
-    header->AddChild(std::make_unique<TextBlock>(texts_.caption, TextRole::Caption));
+    header->AddChild(std::make_unique<Label>(texts_.title, LabelStyle::Subtitle));
+    header->AddChild(std::make_unique<Label>(texts_.caption, LabelStyle::Caption))->SetColorKind(ColorKind::TextSecondary);
     root->AddCell(std::move(header), 0, 0);
 
     auto panes = std::make_unique<Grid>();
     panes->SetColumns({GridLength::Pixel(420), GridLength::Auto(), GridLength::Star()});
     panes->SetSpacing(0, 4);
     auto text = std::make_unique<Stack>(true, 10);
-    for (const char16_t* p : kParagraphs) text->AddChild(std::make_unique<TextBlock>(p));
+    for (const char16_t* p : kParagraphs) text->AddChild(std::make_unique<Label>(p))->SetWrap(true);
     auto scroller = std::make_unique<ScrollViewer>();
     scroller->SetContent(std::move(text));
     auto left = Panel(12);
@@ -114,7 +113,7 @@ class DemoWindow : public Window {
     };
     auto right = Panel(12);
     auto shapes = std::make_unique<Stack>(true, 8);
-    shapes->AddChild(std::make_unique<TextBlock>(texts_.shapes, TextRole::Caption));
+    shapes->AddChild(std::make_unique<Label>(texts_.shapes, LabelStyle::Caption))->SetColorKind(ColorKind::TextSecondary);
     shapes->AddChild(std::make_unique<Demo::ShapesPanel>());
     right->AddChild(std::move(shapes));
     panes->AddCell(std::move(right), 0, 2);
@@ -122,9 +121,11 @@ class DemoWindow : public Window {
 
     auto buttons = std::make_unique<Stack>(false, 8);
     buttons->SetHorizontalAlignment(Alignment::End);
-    auto* open = buttons->AddChild(std::make_unique<DemoButton>(texts_.openDialog, true));
+    auto* open = buttons->AddChild(std::make_unique<Button>(texts_.openDialog, ButtonStyle::Accent));
     open->onClick = std::move(openDialog);
-    auto* close = buttons->AddChild(std::make_unique<DemoButton>(texts_.close, false));
+    auto* close = buttons->AddChild(std::make_unique<Button>(texts_.close));
+    open->SetMinWidth(92);
+    close->SetMinWidth(92);
     close->onClick = [this] { Close(); };
     root->AddCell(std::move(buttons), 2, 0);
     SetRoot(std::move(root));
@@ -145,14 +146,16 @@ int32_t RunDialog(Window& owner, const Texts& texts) {
   dialog.SetOptions(options);
   auto root = std::make_unique<Stack>(true, 16);
   root->SetMargin({24, 20, 24, 20});
-  root->AddChild(std::make_unique<TextBlock>(texts.dialogMessage));
+  root->AddChild(std::make_unique<Label>(texts.dialogMessage))->SetWrap(true);
   auto row = std::make_unique<Stack>(false, 8);
   row->SetHorizontalAlignment(Alignment::End);
-  auto* ok = row->AddChild(std::make_unique<DemoButton>(std::u16string(ToolkitText(ToolkitTextId::Ok)), true));
-  auto* cancel =
-      row->AddChild(std::make_unique<DemoButton>(std::u16string(ToolkitText(ToolkitTextId::Cancel)), false));
-  ok->onClick = [&dialog] { dialog.EndModal(1); };
-  cancel->onClick = [&dialog] { dialog.EndModal(2); };
+  auto* ok = row->AddChild(std::make_unique<Button>(std::u16string(ToolkitText(ToolkitTextId::Ok))));
+  auto* cancel = row->AddChild(std::make_unique<Button>(std::u16string(ToolkitText(ToolkitTextId::Cancel))));
+  ok->SetDefault(true);
+  ok->SetResult(1);
+  cancel->SetResult(2);
+  ok->SetMinWidth(92);
+  cancel->SetMinWidth(92);
   root->AddChild(std::move(row));
   dialog.SetRoot(std::move(root));
   dialog.SetDefaultButton(ok);
