@@ -49,6 +49,11 @@ void Dialog::EndModal(int32_t result) {
   if (handle()) PostMessageW(handle(), WM_NULL, 0, 0);
 }
 
+Window::MessageResult Dialog::OnMessage(UINT message, WPARAM, LPARAM) {
+  if (message == WM_DESTROY) EndModal(kCancelled);
+  return {};
+}
+
 bool Dialog::OnUnhandledKey(const KeyEvent& e) {
   if (e.modifiers & (Modifier::Ctrl | Modifier::Alt)) return false;
   if (e.key == Key::Enter) {

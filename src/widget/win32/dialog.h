@@ -31,6 +31,8 @@ class Dialog : public Window {
  protected:
   bool OnUnhandledKey(const KeyEvent& e) override;
   void OnCloseAllowed() override { EndModal(kCancelled); }
+  // A window destroyed under a running loop (its owner went away) ends it with 2.
+  MessageResult OnMessage(UINT message, WPARAM, LPARAM) override;
 
  private:
   void SizeToContent();

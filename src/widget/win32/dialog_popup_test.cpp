@@ -70,6 +70,10 @@ TEST_F(ModalTest, ResultsWithTheOwnerDisabledMeanwhile) {
   EXPECT_EQ(Run([this] { SendMessageW(dialog.handle(), WM_KEYDOWN, VK_ESCAPE, 1); }), 2);
   EXPECT_EQ(Run([this] { SendMessageW(dialog.handle(), WM_CLOSE, 0, 0); }), 2);
   EXPECT_TRUE(dialog.IsCreated());  // closing ended the loop, not the window
+
+  // The owner goes away with the dialog open: the loop ends, nothing waits forever.
+  EXPECT_EQ(Run([this] { owner.Destroy(); }), 2);
+  EXPECT_FALSE(dialog.IsCreated());
 }
 
 TEST_F(ModalTest, QuitEndsTheModalLoopAndThenTheMainLoop) {
