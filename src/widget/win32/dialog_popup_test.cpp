@@ -9,14 +9,13 @@
 #include "widget/win32/dialog.h"
 #include "widget/stack.h"
 #include "widget/win32/popup.h"
+#include "widget/win32/test_support.h"
 
 namespace Corvan::Widget {
 namespace {
 
 using Testing::Journal;
 using Testing::ProbeWidget;
-
-LPARAM Pixels(int x, int y) { return LPARAM(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
 
 struct ModalTest : ::testing::Test {
   void SetUp() override {
@@ -85,12 +84,7 @@ TEST_F(ModalTest, QuitEndsTheModalLoopAndThenTheMainLoop) {
   EXPECT_EQ(app.Run(), 5);
   EXPECT_EQ(result, 2);
   EXPECT_TRUE(IsWindowEnabled(owner.handle()));
-  // The next test starts without a pending quit.
-  PostQuitMessage(0);
-  app.Run();
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  Testing::ClearPendingQuit(app);  // the next test starts without a pending quit
 }
 
 struct PopupTest : ::testing::Test {
@@ -127,14 +121,14 @@ TEST_F(PopupTest, NeverTakesTheForegroundAndClosesOnAnOutsideClick) {
   EXPECT_EQ(GetCapture(), popup.handle());
   EXPECT_EQ(SendMessageW(popup.handle(), WM_MOUSEACTIVATE, WPARAM(owner.handle()), 0), MA_NOACTIVATE);
 
-  SendMessageW(popup.handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pixels(20, 20));  // inside: delivered
-  SendMessageW(popup.handle(), WM_LBUTTONUP, 0, Pixels(20, 20));
+  SendMessageW(popup.handle(), WM_LBUTTONDOWN, MK_LBUTTON, Testing::PixelParam(20, 20));  // inside: delivered
+  SendMessageW(popup.handle(), WM_LBUTTONUP, 0, Testing::PixelParam(20, 20));
   EXPECT_EQ(journal.size(), 2u);
   EXPECT_TRUE(popup.open());
   EXPECT_EQ(GetCapture(), popup.handle());  // the press did not end the dismiss capture
 
   journal.clear();
-  SendMessageW(popup.handle(), WM_LBUTTONDOWN, MK_LBUTTON, Pixels(-30, 10));  // outside
+  SendMessageW(popup.handle(), WM_LBUTTONDOWN, MK_LBUTTON, Testing::PixelParam(-30, 10));  // outside
   EXPECT_FALSE(popup.open());
   EXPECT_FALSE(IsWindowVisible(popup.handle()));
   EXPECT_EQ(closedWith, 0);

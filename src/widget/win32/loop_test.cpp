@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "widget/application.h"
+#include "widget/win32/test_support.h"
 
 namespace Corvan::Widget {
 namespace {
-
-// Leaves the application as if no quit had happened: Run clears the quit
-// request and passes the quit message on, which is then taken off the queue.
-void ConsumeQuit(Application& app) {
-  PostQuitMessage(0);
-  app.Run();
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-}
 
 TEST(Win32Loop, TasksPostedFromWorkersRunOnTheUiThreadInOrder) {
   Application& app = Application::Instance();
@@ -76,7 +67,7 @@ TEST(Win32Loop, NestedLoopsAndQuitEndingThemAll) {
   exitCode = app.Run();
   EXPECT_FALSE(innerResult);
   EXPECT_EQ(exitCode, 7);
-  ConsumeQuit(app);
+  Testing::ClearPendingQuit(app);
 }
 
 TEST(Win32Loop, IdleHandlersRunWhenTheQueueIsEmpty) {

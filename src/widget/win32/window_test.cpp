@@ -12,14 +12,13 @@
 #include "widget/application.h"
 #include "widget/testing/probe_widget.h"
 #include "widget/win32/offscreen.h"
+#include "widget/win32/test_support.h"
 
 namespace Corvan::Widget {
 namespace {
 
 using Testing::Journal;
 using Testing::ProbeWidget;
-
-LPARAM Pixels(int x, int y) { return LPARAM(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
 
 struct WindowTest : ::testing::Test {
   void SetUp() override {
@@ -85,22 +84,22 @@ TEST_F(WindowTest, MousePressesCaptureAndDoubleClicksCount) {
     return true;
   };
   field->onPointerUp = [](ProbeWidget&, const PointerEvent&) { return true; };
-  Send(WM_MOUSEMOVE, 0, Pixels(10, 10));
+  Send(WM_MOUSEMOVE, 0, Testing::PixelParam(10, 10));
   EXPECT_EQ(window.Hovered(), field);
-  Send(WM_LBUTTONDOWN, MK_LBUTTON, Pixels(10, 10));
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, Testing::PixelParam(10, 10));
   EXPECT_EQ(window.CaptureWidget(), field);
   EXPECT_EQ(GetCapture(), window.handle());
   EXPECT_EQ(window.Focused(), field);
-  Send(WM_LBUTTONUP, 0, Pixels(10, 10));
+  Send(WM_LBUTTONUP, 0, Testing::PixelParam(10, 10));
   EXPECT_EQ(window.CaptureWidget(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
-  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Pixels(10, 10));
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Testing::PixelParam(10, 10));
   EXPECT_EQ(clicks, 2);
-  Send(WM_LBUTTONUP, 0, Pixels(10, 10));
+  Send(WM_LBUTTONUP, 0, Testing::PixelParam(10, 10));
 
   POINT screen = {20, 50};
   ClientToScreen(window.handle(), &screen);
-  Send(WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(-120))) << 16), Pixels(screen.x, screen.y));
+  Send(WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(-120))) << 16), Testing::PixelParam(screen.x, screen.y));
   EXPECT_EQ(other->lastWheel.deltaY, -1);
   EXPECT_EQ(other->lastWheel.position, (Point{20, 10}));  // client, then the widget's own
 }
@@ -108,7 +107,7 @@ TEST_F(WindowTest, MousePressesCaptureAndDoubleClicksCount) {
 TEST_F(WindowTest, SizesDpiAndThemeFollowTheirMessages) {
   Size before = window.clientSize();
   EXPECT_EQ(before, (Size{300, 200}));
-  Send(WM_SIZE, SIZE_RESTORED, Pixels(300, 0));
+  Send(WM_SIZE, SIZE_RESTORED, Testing::PixelParam(300, 0));
   EXPECT_EQ(window.clientSize(), before);  // a zero height keeps the last size
   SetWindowPos(window.handle(), nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
   RECT client;
