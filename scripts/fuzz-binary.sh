@@ -4,9 +4,9 @@
 #   scripts/fuzz-binary.sh [seconds per target (default 600)] [target ...]
 # Targets: cfb hwp doc xls ppt (default: all, two at a time). Seeds are written by
 # fuzz_binary_seeds from the test-side writers and from the binary documents in
-# src/extract/testdata and, when present, ../shared/corpus. It shares the clang tree
-# of scripts/fuzz.sh; inputs that crash, leak or time out are kept in
-# build/fuzz/findings/<target>/.
+# src/extract/testdata and, when present, ../shared/corpus (or $CORVAN_CORPUS_DIR).
+# It shares the clang tree of scripts/fuzz.sh; inputs that crash, leak or time out
+# are kept in build/fuzz/findings/<target>/ and make the script exit 1.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 seconds=${1:-600}
@@ -14,7 +14,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(cfb hwp doc xls ppt)
 tree=$fuzz_tree
-corpus=$(cd "$top/.." && pwd)/shared/corpus
+corpus=${CORVAN_CORPUS_DIR:-$(cd "$top/.." && pwd)/shared/corpus}
 
 configure_fuzz_tree
 cmake --build "$tree" -j "$jobs" --target fuzz_binary_seeds "${targets[@]/#/fuzz_}"

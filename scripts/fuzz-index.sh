@@ -18,14 +18,14 @@ mkdir -p "$tree/corpus/segment_fuzz" "$tree/corpus/log_replay_fuzz" "$tree/corpu
 
 failed=0
 for target in "${targets[@]}"; do
-  findings="$tree/findings/$target"
+  findings="$tree/findings/$target" log="$tree/$target.log"
   mkdir -p "$findings"
   echo "[fuzz] $target for ${seconds}s"
   if ! "$tree/bin/$target" "$tree/corpus/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-      -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1; then
-    echo "[fuzz] $target FAILED: see $findings/"
+      -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1; then
+    echo "[fuzz] $target FAILED: see $log and $findings/"
     failed=1
   fi
-  grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done|ERROR" "$findings/log.txt" | sed "s/^/[fuzz]   /"
+  grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done|ERROR" "$log" | sed "s/^/[fuzz]   /"
 done
 exit $failed

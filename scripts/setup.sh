@@ -28,7 +28,7 @@ packages=(
 )
 if [ $native_only -eq 0 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev)
+             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -84,7 +84,7 @@ fi
 stamp "dependency sources in $deps/src"
 
 # A fresh Wine prefix: Tahoma registered (DirectWrite draws nothing for unregistered
-# families) and Windows 10 reported.
+# families), Windows 10 reported and windows left unmanaged.
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 if [ ! -f "$WINEPREFIX/.corvan-ready" ]; then
   stamp "creating Wine prefix"
@@ -97,5 +97,12 @@ if [ ! -f "$WINEPREFIX/.corvan-ready" ]; then
   wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.corvan-ready"
+fi
+# Windows unmanaged by an X window manager (there is none under Xvfb): hiding a
+# managed window makes Wine wait two seconds for a manager that never answers.
+if [ ! -f "$WINEPREFIX/.corvan-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.corvan-unmanaged"
 fi
 stamp "done"

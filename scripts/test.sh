@@ -15,16 +15,20 @@ stamp "native tests"
 (cd "$out/linux" && ctest --output-on-failure -j "$jobs") || failed=1
 
 stamp "Windows tests under Wine"
-# One persistent wineserver for the whole run: each test program then starts in a
+# One persistent wineserver per phase: each test program then starts in a
 # fraction of a second instead of several.
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1
 (cd "$out/windows" && ctest --output-on-failure -j "$jobs" -LE display) || failed=1
-if (cd "$out/windows" && ctest -N -L display | grep -q 'Total Tests: [1-9]'); then
-  (cd "$out/windows" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-     ctest --output-on-failure -L display) || failed=1
-fi
+# The desktop Wine made without a display keeps drawing nowhere while its server
+# lives; the display phase starts a server of its own inside the X display.
 wineserver -k 2>/dev/null
+wineserver -w
+if (cd "$out/windows" && ctest -N -L display | grep -q 'Total Tests: [1-9]'); then
+  (cd "$out/windows" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c \
+     'wineserver -p; wine cmd /c exit >/dev/null 2>&1; ctest --output-on-failure -L display; rc=$?; wineserver -k; exit $rc') \
+     || failed=1
+fi
 
 if [ $failed -ne 0 ]; then stamp "FAILED"; exit 1; fi
 stamp "all tests passed"

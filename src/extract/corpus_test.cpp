@@ -68,15 +68,25 @@ std::set<std::u16string> Words(std::u16string_view text) {
   return words;
 }
 
-// The share of the reference's words found in ours; nothing without a reference.
-std::optional<double> Coverage(const std::set<std::u16string>& ours, const std::u16string& referencePath) {
+// How many of the reference's distinct words ours has; nothing without a reference.
+struct Coverage {
+  size_t found = 0, words = 0;
+  double Share() const { return double(found) / double(words); }
+  size_t Missing() const { return words - found; }
+};
+
+std::optional<Coverage> Compare(const std::set<std::u16string>& ours, const std::u16string& referencePath) {
   std::string bytes;
   if (Platform::ReadWholeFile(*Env::Default(), referencePath, &bytes) != IoStatus::Ok) return std::nullopt;
   std::set<std::u16string> reference = Words(Utf8ToUtf16(bytes));
   if (reference.empty()) return std::nullopt;
-  size_t found = 0;
-  for (const auto& w : reference) found += ours.count(w);
-  return double(found) / double(reference.size());
+  Coverage c{0, reference.size()};
+  for (const auto& w : reference) c.found += ours.count(w);
+  return c;
+}
+
+std::optional<double> ShareOf(const std::optional<Coverage>& c) {
+  return c ? std::optional<double>(c->Share()) : std::nullopt;
 }
 
 struct FileReport {
@@ -84,9 +94,10 @@ struct FileReport {
   ExtractOutcome outcome;
   size_t units;
   double ms;
-  std::optional<double> ref, refLo, preview;
-  std::optional<double> Best() const {
-    if (ref && refLo) return std::max(*ref, *refLo);
+  std::optional<Coverage> ref, refLo, preview;
+  // The reference that agrees with ours the most.
+  std::optional<Coverage> Best() const {
+    if (ref && refLo) return ref->Share() >= refLo->Share() ? ref : refLo;
     return ref ? ref : refLo;
   }
 };
@@ -113,11 +124,16 @@ std::string Percent(std::optional<double> v) {
 class Corpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(Corpus, EveryFileGivesItsExpectedOutcome) {
+  // Only a missing corpus is a skip: a corpus without one of its folders is broken.
   Platform::FileInfo info;
+  if (Env::Default()->GetFileInfo(kCorpus, &info) != IoStatus::Ok) {
+    GTEST_SKIP() << "no corpus at " << CORVAN_CORPUS_DIR << " (configure with -DCORVAN_CORPUS_DIR=... to point at it)";
+  }
   std::u16string folder = Platform::JoinPath(kCorpus, Utf8ToUtf16(GetParam()), Platform::kHostPathStyle);
-  if (Env::Default()->GetFileInfo(folder, &info) != IoStatus::Ok) GTEST_SKIP() << "no corpus at " << CORVAN_CORPUS_DIR;
+  std::vector<std::u16string> documents = DocumentsIn(folder);
+  ASSERT_FALSE(documents.empty()) << "no documents in " << Utf16ToUtf8(folder);
   std::vector<FileReport> reports;
-  for (const std::u16string& name : DocumentsIn(folder)) {
+  for (const std::u16string& name : documents) {
     std::u16string path = Platform::JoinPath(folder, name, Platform::kHostPathStyle);
     auto start = std::chrono::steady_clock::now();
     ExtractResult r = ExtractText(path);
@@ -127,33 +143,36 @@ TEST_P(Corpus, EveryFileGivesItsExpectedOutcome) {
     EXPECT_EQ(r.outcome, expected == kExpectedFailures.end() ? ExtractOutcome::Read : expected->second) << report.name;
     EXPECT_LT(ms, 5000) << report.name;
     std::set<std::u16string> words = Words(r.text);
-    report.ref = Coverage(words, path + u".ref.txt");
-    report.refLo = Coverage(words, path + u".ref-lo.txt");
+    report.ref = Compare(words, path + u".ref.txt");
+    report.refLo = Compare(words, path + u".ref-lo.txt");
     // The preview an HWP document stores of its own beginning is written by the word
     // processor itself: its words must all be there.
-    if (r.outcome == ExtractOutcome::Read) report.preview = Coverage(words, path + u".prvtext.txt");
+    if (r.outcome == ExtractOutcome::Read) report.preview = Compare(words, path + u".prvtext.txt");
     if (report.preview) {
-      EXPECT_GE(*report.preview, 0.9) << report.name;
+      EXPECT_GE(report.preview->Share(), 0.9) << report.name;
     }
     reports.push_back(report);
   }
 
-  size_t compared = 0, reachRef = 0, reachRefLo = 0, reachBest = 0;
+  size_t compared = 0, reachRef = 0, reachRefLo = 0, reachBest = 0, missing = 0;
   for (const FileReport& f : reports) {
     if (!f.Best()) continue;
     ++compared;
-    reachRef += f.ref && *f.ref >= 0.9;
-    reachRefLo += f.refLo && *f.refLo >= 0.9;
-    reachBest += *f.Best() >= 0.9;
+    reachRef += f.ref && f.ref->Share() >= 0.9;
+    reachRefLo += f.refLo && f.refLo->Share() >= 0.9;
+    reachBest += f.Best()->Share() >= 0.9;
+    missing += f.Best()->Missing();
   }
-  std::printf("%s: %zu files, %zu with a reference; >= 90%% of the reference's words: %zu (ref), %zu (ref-lo), %zu (either)\n",
-              GetParam(), reports.size(), compared, reachRef, reachRefLo, reachBest);
-  std::sort(reports.begin(), reports.end(), [](const FileReport& a, const FileReport& b) {
-    return a.Best().value_or(2) < b.Best().value_or(2);
-  });
+  std::printf("%s: %zu files, %zu with a reference; >= 90%% of the reference's words: %zu (ref), %zu (ref-lo), "
+              "%zu (either); reference words missing: %zu\n",
+              GetParam(), reports.size(), compared, reachRef, reachRefLo, reachBest, missing);
+  auto best = [](const FileReport& f) { return f.Best() ? f.Best()->Share() : 2.0; };
+  std::sort(reports.begin(), reports.end(), [&](const FileReport& a, const FileReport& b) { return best(a) < best(b); });
   for (const FileReport& f : reports) {
-    std::printf("  %s %s %s  outcome %d  %7zu units %7.1f ms  %s\n", Percent(f.ref).c_str(),
-                Percent(f.refLo).c_str(), Percent(f.preview).c_str(), int(f.outcome), f.units, f.ms, f.name.c_str());
+    std::printf("  %s %s %s %5s missing  outcome %d  %7zu units %7.1f ms  %s\n", Percent(ShareOf(f.ref)).c_str(),
+                Percent(ShareOf(f.refLo)).c_str(), Percent(ShareOf(f.preview)).c_str(),
+                f.Best() ? std::to_string(f.Best()->Missing()).c_str() : "-", int(f.outcome), f.units, f.ms,
+                f.name.c_str());
   }
 }
 

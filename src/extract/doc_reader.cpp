@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include "extract/text_decode.h"
+#include "platform/text.h"
+
 namespace Corvan::Search {
 namespace {
 
 constexpr uint16_t kWordIdent = 0xA5EC;
+constexpr uint16_t kWord6Ident = 0xA5DC;  // Word 6.0 and Word 95
 constexpr uint16_t kFirstWord97Fib = 193;
+constexpr uint16_t kComplex = 0x0004;
 constexpr uint16_t kEncrypted = 0x0100;
 constexpr uint16_t kWhichTableStream = 0x0200;
 constexpr uint16_t kObfuscated = 0x8000;
@@ -69,7 +74,7 @@ class CharacterFilter {
   void AppendCellEnd() {
     const std::u16string& text = sink_.text();
     if (text.empty() || text.back() == u'\t' || text.back() == u'\n') return;
-    sink_.AppendUnit(u'\t');
+    sink_.AppendCellSeparator();
   }
 
   TextSink& sink_;
@@ -119,17 +124,127 @@ bool FindPieceTable(Bytes clx, Bytes& plcPcd) {
   return false;
 }
 
+// A budget of characters for pieces: those of a sound document cover disjoint parts
+// of the stream, so overlapping pieces of a hostile one cost at most a few passes.
+class PieceBudget {
+ public:
+  explicit PieceBudget(Bytes stream) : left_(2 * uint64_t(stream.size())) {}
+  bool Take(uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+
+ private:
+  uint64_t left_;
+};
+
+// The code page of a Word 6.0 or Word 95 document, from the language of the program
+// that saved it; an unknown language gives the system's ANSI code page.
+uint32_t CodePageOfLanguage(uint16_t lid) {
+  switch (lid & 0x3FF) {
+    case 0x12: return 949;  // Korean
+    case 0x11: return 932;  // Japanese
+    case 0x04: return lid == 0x0404 || lid == 0x0C04 || lid == 0x1404 ? 950 : 936;  // Chinese
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: return 1251;  // Cyrillic
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24: return 1250;  // Central European
+    case 0x1A: return lid == 0x0C1A ? 1251 : 1250;  // Serbian in Cyrillic, Croatian
+    case 0x08: return 1253;  // Greek
+    case 0x1F: return 1254;  // Turkish
+    case 0x0D: return 1255;  // Hebrew
+    case 0x01: case 0x29: return 1256;  // Arabic, Farsi
+    case 0x25: case 0x26: case 0x27: return 1257;  // Baltic
+    case 0x1E: return 874;  // Thai
+    case 0x2A: return 1258;  // Vietnamese
+    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10: case 0x13:
+    case 0x14: case 0x16: case 0x1D: case 0x2D: return Platform::kCodePageWindows1252;  // Western
+    default: return Platform::AnsiCodePage();
+  }
+}
+
+// 8-bit text in one code page, converted in batches (a document of very many small
+// pieces costs no conversion per piece) and handed to the filter; Windows-1252 when
+// the code page cannot be converted here. Flush hands over what is still pending.
+class CodePageText {
+ public:
+  CodePageText(uint32_t codePage, CharacterFilter& filter, const TextSink& sink)
+      : codePage_(codePage), filter_(filter), sink_(sink) {}
+
+  void Add(Bytes bytes) {
+    if (pending_.size() + bytes.size() > kBatchBytes) Flush();
+    if (bytes.size() > kBatchBytes) return Convert(bytes);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
+  void Flush() {
+    Convert(pending_);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr size_t kBatchBytes = 1 << 16;
+
+  void Convert(Bytes bytes) {
+    if (bytes.empty() || sink_.full()) return;
+    bool converted = ConvertMultiByte(codePage_, bytes, [&](std::u16string_view units) {
+      for (size_t i = 0; i < units.size() && !sink_.full(); ++i) filter_.Put(units[i]);
+      return !sink_.full();
+    });
+    if (converted) return;
+    for (size_t i = 0; i < bytes.size() && !sink_.full(); ++i) filter_.Put(FromCp1252(bytes[i]));
+  }
+
+  uint32_t codePage_;
+  CharacterFilter& filter_;
+  const TextSink& sink_;
+  std::vector<uint8_t> pending_;
+};
+
+// Word 6.0 and Word 95: the FIB has a fixed layout, a fast-saved ("complex") document
+// keeps its piece table in the main stream, and a full-saved one its text from fcMin
+// to fcMac; the text is 8-bit in the document's code page. Whatever does not fit
+// that shape is not readable here rather than damaged.
+ExtractOutcome ReadWord6(Bytes word, TextSink& sink) {
+  constexpr size_t kFcMin = 0x18, kFcMac = 0x1C, kFcClx = 0x160, kFibBytes = 0x168;
+  if (word.size() < kFibBytes) return ExtractOutcome::NotReadable;
+  const uint16_t flags = LoadU16(word.data() + 10);
+  if (flags & kEncrypted) return ExtractOutcome::Encrypted;
+  CharacterFilter filter(sink);
+  CodePageText text(CodePageOfLanguage(LoadU16(word.data() + 6)), filter, sink);
+  if (flags & kComplex) {
+    uint32_t fcClx = LoadU32(word.data() + kFcClx), lcbClx = LoadU32(word.data() + kFcClx + 4);
+    Bytes plcPcd;
+    if (lcbClx == 0 || uint64_t(fcClx) + lcbClx > word.size() || !FindPieceTable(word.subspan(fcClx, lcbClx), plcPcd)) {
+      return ExtractOutcome::NotReadable;
+    }
+    const size_t n = (plcPcd.size() - 4) / 12;
+    const uint8_t* pcds = plcPcd.data() + 4 * (n + 1);
+    PieceBudget budget(word);
+    for (size_t i = 0; i < n && !sink.full(); ++i) {
+      uint32_t cpStart = LoadU32(plcPcd.data() + 4 * i), cpEnd = LoadU32(plcPcd.data() + 4 * i + 4);
+      uint64_t offset = LoadU32(pcds + 8 * i + 2) & kFcMask;
+      if (cpStart >= cpEnd || offset > word.size() || word.size() - offset < cpEnd - cpStart) continue;
+      if (!budget.Take(cpEnd - cpStart)) break;
+      text.Add(word.subspan(offset, cpEnd - cpStart));
+    }
+  } else {
+    uint32_t fcMin = LoadU32(word.data() + kFcMin), fcMac = LoadU32(word.data() + kFcMac);
+    if (fcMin > fcMac || fcMac > word.size()) return ExtractOutcome::NotReadable;
+    text.Add(word.subspan(fcMin, fcMac - fcMin));
+  }
+  text.Flush();
+  sink.EndLine();
+  return ExtractOutcome::Read;
+}
+
 ExtractOutcome StreamFailure(CfbReadResult r) {
   return r == CfbReadResult::TooLarge ? ExtractOutcome::TooLarge : ExtractOutcome::Damaged;
 }
 
-// Pieces of a sound document cover disjoint parts of the stream; the budget keeps
-// overlapping pieces of a hostile one from costing more than a few passes over it.
 void EmitPieces(Bytes word, Bytes plcPcd, TextSink& sink) {
   const size_t n = (plcPcd.size() - 4) / 12;
   const uint8_t* cps = plcPcd.data();
   const uint8_t* pcds = plcPcd.data() + 4 * (n + 1);
-  uint64_t budget = 2 * uint64_t(word.size());
+  PieceBudget budget(word);
   CharacterFilter filter(sink);
   for (size_t i = 0; i < n && !sink.full(); ++i) {
     uint32_t cpStart = LoadU32(cps + 4 * i), cpEnd = LoadU32(cps + 4 * i + 4);
@@ -140,8 +255,7 @@ void EmitPieces(Bytes word, Bytes plcPcd, TextSink& sink) {
     uint64_t offset = compressed ? (fc & kFcMask) / 2 : (fc & kFcMask);
     uint64_t bytes = compressed ? count : 2 * count;
     if (offset > word.size() || word.size() - offset < bytes) continue;
-    if (bytes > budget) return;
-    budget -= bytes;
+    if (!budget.Take(bytes)) return;
     const uint8_t* p = word.data() + offset;
     for (uint64_t k = 0; k < count && !sink.full(); ++k) {
       filter.Put(compressed ? FromCp1252(p[k]) : char16_t(LoadU16(p + 2 * k)));
@@ -156,6 +270,7 @@ ExtractOutcome ReadDoc(const CompoundFile& file, ExtractContext& ctx) {
   if (CfbReadResult r = file.ReadStream(u"WordDocument", ctx.limits.maxPartBytes, word); r != CfbReadResult::Ok) {
     return StreamFailure(r);
   }
+  if (word.size() >= 2 && LoadU16(word.data()) == kWord6Ident) return ReadWord6(word, ctx.sink);
   if (word.size() < 512 || LoadU16(word.data()) != kWordIdent) return ExtractOutcome::Damaged;
   if (LoadU16(word.data() + 2) < kFirstWord97Fib) return ExtractOutcome::NotReadable;
   Fib fib;

@@ -53,7 +53,7 @@ TEST(Doc, CharacterFilter) {
       {u"\x07\x07x"s, u"x\n"},
       {u"a\tb\x0B" u"c\x0C" u"d\r\re"s, u"a\tb\nc\nd\ne\n"},
       {u"non\x1E" u"breaking\xA0space\x1F\x01\x08\x05!"s, u"non-breaking space!\n"},
-      {u"ends in a tab\t"s, u"ends in a tab\n"},
+      {u"ends in a tab\t"s, u"ends in a tab\t\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf({{c.units, false}}), c.text);
   EXPECT_EQ(TextOf({{u"a\x13 x \x14", true}, {u"b\x15" u"c", false}}), u"abc\n");  // fields span pieces
@@ -119,6 +119,51 @@ TEST(Doc, OutcomesOfBrokenOldAndProtectedDocuments) {
   ExtractLimits small;
   small.maxPartBytes = 1000;
   EXPECT_EQ(ReadDocBytes(WriteDoc(good), small).outcome, ExtractOutcome::TooLarge);
+}
+
+// Word 6.0 and Word 95 keep the piece table in the main stream and their text in
+// the code page of the document's language.
+TEST(Doc, Word6And95DocumentsAreReadInTheirCodePage) {
+  struct Case {
+    const char* what;
+    Word6Document doc;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"western", {{"Hello ", "w\xF6rld \x93quoted\x94\r", "second\x07" "cell\x07\x07\r"}}, u"Hello w\u00F6rld \u201Cquoted\u201D\nsecond\tcell\n"},
+      {"korean", {{"\xBA\xCE\xB5\xBF\xBB\xEA ", "\xBA\xB8\xB0\xED\xBC\xAD\r"}, 0x0412}, u"부동산 보고서\n"},
+      {"a field", {{"See \x13 HYPERLINK \"x\" \x14the site\x15.\r"}}, u"See the site.\n"},
+      {"full-saved", {{"no piece table\r"}, 0x0409, 0, false}, u"no piece table\n"},
+  };
+  for (const Case& c : cases) {
+    Extracted r = ReadDocBytes(WriteWord6Doc(c.doc));
+    EXPECT_EQ(r.outcome, ExtractOutcome::Read) << c.what;
+    EXPECT_EQ(r.text, c.text) << c.what;
+  }
+}
+
+TEST(Doc, Word6And95DocumentsThatCannotBeReadAreNotCalledDamaged) {
+  Word6Document good{{"text\r"}};
+  auto broken = [&](auto change) {
+    Word6Stream s = BuildWord6Stream(good);
+    change(s);
+    CfbWriter cfb;
+    cfb.AddStream(u"WordDocument", s.wordDocument);
+    return ReadDocBytes(cfb.Finish()).outcome;
+  };
+  Word6Document encrypted = good;
+  encrypted.flags = 0x0100;
+  EXPECT_EQ(ReadDocBytes(WriteWord6Doc(encrypted)).outcome, ExtractOutcome::Encrypted);
+  EXPECT_EQ(broken([](Word6Stream& s) { StoreU32(s.wordDocument.data() + s.fcClxOffset, 0x7FFFFFF0); }),
+            ExtractOutcome::NotReadable);
+  EXPECT_EQ(broken([](Word6Stream& s) { s.wordDocument[LoadU32(s.wordDocument.data() + s.fcClxOffset)] = 9; }),
+            ExtractOutcome::NotReadable);
+  EXPECT_EQ(broken([](Word6Stream& s) { s.wordDocument.resize(0x100); }), ExtractOutcome::NotReadable);
+  EXPECT_EQ(broken([](Word6Stream& s) {
+              StoreU32(s.wordDocument.data() + s.fcClxOffset + 4, 0);
+              StoreU32(s.wordDocument.data() + 0x1C, 0xFFFFFFF0);  // fcMac past the stream
+            }),
+            ExtractOutcome::NotReadable);
 }
 
 TEST(Doc, TheFlagChoosesTheTableStream) {

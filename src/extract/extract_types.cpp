@@ -47,7 +47,7 @@ void TextSink::AppendCodePoint(char32_t c) {
 void TextSink::EndLine() {
   afterCr_ = false;
   if (full_ || text_.empty() || text_.back() == u'\n') return;
-  if (text_.back() == u'\t') {
+  if (separatorAt_ == text_.size()) {
     text_.back() = u'\n';
     return;
   }

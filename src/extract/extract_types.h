@@ -101,7 +101,14 @@ class TextSink {
   void AppendText(std::u16string_view run);
   // A Unicode scalar value; 0, surrogates and values above U+10FFFF give U+FFFD.
   void AppendCodePoint(char32_t codePoint);
-  // Ends the line: nothing on empty text or after LF; a trailing TAB becomes LF.
+  // A TAB that ends a table cell. A line end right after it takes its place, so the
+  // last cell of a line leaves no TAB behind; TABs appended otherwise (tab stops) stay.
+  void AppendCellSeparator() {
+    AppendUnit(u'\t');
+    if (!full_) separatorAt_ = text_.size();
+  }
+  // Ends the line: nothing on empty text or after LF; a cell separator just before
+  // becomes the LF.
   void EndLine();
 
  private:
@@ -120,6 +127,7 @@ class TextSink {
   uint64_t limit_;
   bool full_ = false;
   bool afterCr_ = false;  // the last unit of the previous run was a CR, already written as LF
+  size_t separatorAt_ = 0;  // the text's length just after the last cell separator
 };
 
 // What a format reader receives.

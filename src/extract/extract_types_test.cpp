@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace Corvan::Search {
 namespace {
 
@@ -21,16 +23,29 @@ TEST(TextSink, AppendTextNormalisesLineBreaksAndControls) {
   EXPECT_EQ(text, u"a\nb\nc" u"d\tex\ny\nz\n");
 }
 
-TEST(TextSink, EndLine) {
+TEST(TextSink, EndLineTurnsOnlyACellSeparatorIntoTheLineEnd) {
   struct Case {
-    std::u16string before, after;
-  } cases[] = {{u"", u""}, {u"a", u"a\n"}, {u"a\t", u"a\n"}, {u"a\n", u"a\n"}};
+    const char* what;
+    std::function<void(TextSink&)> write;
+    std::u16string after;
+  } cases[] = {
+      {"nothing", [](TextSink&) {}, u""},
+      {"text", [](TextSink& s) { s.AppendText(u"a"); }, u"a\n"},
+      {"a line end", [](TextSink& s) { s.AppendText(u"a\n"); }, u"a\n"},
+      {"a cell separator", [](TextSink& s) { s.AppendText(u"a"), s.AppendCellSeparator(); }, u"a\n"},
+      {"cells", [](TextSink& s) { s.AppendText(u"a"), s.AppendCellSeparator(), s.AppendText(u"b"); }, u"a\tb\n"},
+      {"tab stops", [](TextSink& s) { s.AppendText(u"a\t\t"); }, u"a\t\t\n"},
+      {"a line of a tab", [](TextSink& s) { s.AppendText(u"a\n"), s.AppendUnit(u'\t'); }, u"a\n\t\n"},
+      {"a separator after a tab stop",
+       [](TextSink& s) { s.AppendText(u"a\t"), s.AppendCellSeparator(), s.AppendText(u"b\t"); }, u"a\t\tb\t\n"},
+  };
   for (const auto& c : cases) {
-    std::u16string text = c.before;
+    std::u16string text;
     TextSink sink(text, 100);
+    c.write(sink);
     sink.EndLine();
     sink.EndLine();
-    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(text, c.after) << c.what;
   }
 }
 

@@ -47,7 +47,7 @@ TEST(Hwp, ParagraphControlCodes) {
   };
   const Case cases[] = {
       {u"가" + HwpTab() + u"나", u"가\t나\n"},
-      {u"끝에 탭" + HwpTab(), u"끝에 탭\n"},
+      {u"끝에 탭" + HwpTab(), u"끝에 탭\t\n"},
       {u"a" + HwpControl(11, "tbl ") + u"b" + HwpControl(3, "%hlk") + u"link" + HwpControl(4, "%hlk"), u"ablink\n"},
       {u"x" + HwpControl(2, "secd") + HwpControl(21, "pgnp") + HwpControl(17, "fn  ") + u"y", u"xy\n"},
       {u"a\x001E" u"b\x001F" u"c\x0018" u"d"s, u"a b c-d\n"},

@@ -8,8 +8,6 @@
 namespace Corvan::Search {
 namespace {
 
-constexpr size_t kShortestManifestSearched = 15;
-
 bool ManifestDeclaresEncryption(const ZipArchive& archive, const ExtractContext& context,
                                 std::vector<uint8_t>& buffer) {
   const ZipEntry* manifest = archive.Find("META-INF/manifest.xml");
@@ -17,7 +15,7 @@ bool ManifestDeclaresEncryption(const ZipArchive& archive, const ExtractContext&
     return false;
   }
   std::string_view text(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-  return text.size() >= kShortestManifestSearched && text.find("encryption-data") != text.npos;
+  return text.find("encryption-data") != text.npos;
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ std::u16string ApplyDigitPattern(std::u16string_view code, std::u16string_view d
 std::u16string FormatGeneralNumber(double x) {
   if (!std::isfinite(x)) return {};
   char buffer[64];
-  if (x == std::floor(x) && std::fabs(x) < 1e15) {
+  // Every whole number up to 2^53 is exactly a double, so all its digits are the
+  // value itself: account and registration numbers stay whole.
+  if (x == std::floor(x) && std::fabs(x) <= 9007199254740992.0) {
     std::snprintf(buffer, sizeof buffer, "%lld", (long long)x);
     return Ascii(buffer);
   }

@@ -36,10 +36,10 @@ std::u16string FormatSerialDate(double serial, bool withTime);
 // and digits left over go in front. "000-0000" makes 1234567 into 123-4567.
 std::u16string ApplyDigitPattern(std::u16string_view code, std::u16string_view digits);
 
-// The general rendering of a double: nothing for infinities and NaN, the decimal
-// digits of a whole number below 10^15 in magnitude, otherwise 15 significant digits
-// without trailing zeros (scientific for very large or small magnitudes), as the
-// XML form of a workbook shows its numbers.
+// The general rendering of a double: nothing for infinities and NaN, all the decimal
+// digits of a whole number up to 2^53 in magnitude, otherwise 15 significant digits
+// without trailing zeros (scientific for very large or small magnitudes), as
+// spreadsheets show their numbers (doc/extraction.md).
 std::u16string FormatGeneralNumber(double value);
 
 // The number formats of one workbook: format codes by id, and the cell formats in

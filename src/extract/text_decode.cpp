@@ -136,12 +136,19 @@ ExtractOutcome DecodeText(Bytes bytes, ExtractContext& context) {
 }
 
 bool DecodeMultiByte(uint32_t codePage, Bytes bytes, TextSink& sink) {
+  return ConvertMultiByte(codePage, bytes, [&](std::u16string_view wide) {
+    sink.AppendText(wide);
+    return !sink.full();
+  });
+}
+
+bool ConvertMultiByte(uint32_t codePage, Bytes bytes, const std::function<bool(std::u16string_view)>& each) {
   std::u16string wide;
-  for (size_t pos = 0; pos < bytes.size() && !sink.full();) {
+  for (size_t pos = 0; pos < bytes.size();) {
     size_t len = ChunkLength(codePage, bytes, pos);
     wide.clear();
     if (!Platform::MultiByteToUtf16(codePage, bytes.subspan(pos, len), wide) || wide.empty()) return false;
-    sink.AppendText(wide);
+    if (!each(wide)) return true;
     pos += len;
   }
   return true;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "extract/extract_types.h"
@@ -27,6 +29,11 @@ ExtractOutcome DecodeText(Bytes bytes, ExtractContext& context);
 // Converts `bytes` in `codePage` chunk by chunk (never splitting a character) into
 // the sink, stopping once it is full. False when a chunk converts to nothing.
 bool DecodeMultiByte(uint32_t codePage, Bytes bytes, TextSink& sink);
+
+// Converts `bytes` in `codePage` chunk by chunk (never splitting a character) and
+// hands each chunk's UTF-16 to `each`, until it returns false. False when a chunk
+// converts to nothing.
+bool ConvertMultiByte(uint32_t codePage, Bytes bytes, const std::function<bool(std::u16string_view)>& each);
 
 // Decodes UTF-16 units (an odd last byte is ignored) into the sink.
 void DecodeUtf16(Bytes bytes, bool bigEndian, TextSink& sink);

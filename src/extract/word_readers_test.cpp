@@ -46,7 +46,7 @@ TEST(ReadDocx, TrackedChangesFieldsAndTabs) {
       "<w:fldChar w:fldCharType=\"separate\"/><w:t>링크</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
       "<w:p><w:r><w:t>left</w:t><w:tab/><w:t>right</w:t><w:tab/></w:r></w:p>"
       "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>셀</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>セル</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
-  EXPECT_EQ(Extract(ReadDocx, DocxPackage(body)).text, u"ab\n링크\nleft\tright\n셀\nセル\n");
+  EXPECT_EQ(Extract(ReadDocx, DocxPackage(body)).text, u"ab\n링크\nleft\tright\t\n셀\nセル\n");
 }
 
 TEST(ReadDocx, MainPartDecidesTheOutcome) {
@@ -113,7 +113,7 @@ TEST(ReadPptx, MarkupAndFailures) {
   zip.Add("ppt/slides/slide4.xml", SlideXml({"four"}));
   Extracted e = Extract(ReadPptx, zip.Finish().bytes);
   EXPECT_EQ(e.outcome, ExtractOutcome::Read);
-  EXPECT_EQ(e.text, u"a&b\nc\nfour\n");
+  EXPECT_EQ(e.text, u"a&b\nc\t\nfour\n");
 
   Extracted empty = Extract(ReadPptx, Package({{"ppt/presentation.xml", "<p:presentation/>"}}));
   EXPECT_EQ(empty.outcome, ExtractOutcome::Read);
@@ -144,8 +144,8 @@ TEST(ReadHwpx, EncryptionAndFailures) {
   Extracted plain = Extract(ReadHwpx, HwpxPackage({section}, "<odf:manifest><odf:file-entry/></odf:manifest>"));
   EXPECT_EQ(plain.outcome, ExtractOutcome::Read);
   EXPECT_EQ(plain.text, u"본문\n");
-  // A manifest of exactly 14 bytes is not searched.
-  EXPECT_EQ(Extract(ReadHwpx, HwpxPackage({section}, "encryption-dat")).outcome, ExtractOutcome::Read);
+  // The marker alone, with nothing around it, is enough.
+  EXPECT_EQ(Extract(ReadHwpx, HwpxPackage({section}, "encryption-data")).outcome, ExtractOutcome::Encrypted);
   EXPECT_EQ(Extract(ReadHwpx, HwpxPackage({}, "")).outcome, ExtractOutcome::Damaged);
 
   ZipWriter some;

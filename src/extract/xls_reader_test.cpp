@@ -59,6 +59,7 @@ TEST(Xls, NumbersFollowTheirCellFormats) {
       {[](auto& c) { PutNumber(c, 0, 0, 0.1); }, u"0.1"},
       {[](auto& c) { PutNumber(c, 0, 0, 1e20); }, u"1e+20"},
       {[](auto& c) { PutNumber(c, 0, 0, 123456789012.0); }, u"123456789012"},
+      {[](auto& c) { PutNumber(c, 0, 0, 1234567890123456.0); }, u"1234567890123456"},
       {[](auto& c) { PutNumber(c, 0, 0, 45292, 1); }, u"2024-01-01"},
       {[](auto& c) { PutNumber(c, 0, 0, 0.25, 1); }, u"0.25"},  // out of the date range
       {[](auto& c) { PutNumber(c, 0, 0, 45292.5, 2); }, u"2024-01-01 12:00"},

@@ -1,12 +1,16 @@
 #include "extract/xlsx_reader.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "base/utf.h"
 #include "extract/number_format.h"
 #include "extract/xml_scan.h"
 
@@ -200,13 +204,11 @@ std::u16string_view SheetWriter::NumberText() {
     return numberText_;
   }
   if (value_.size() <= kMaxStoredNumberUnits) return value_;
-  // Longer stored numbers are binary fractions written with 17 digits (0.0617 as
-  // 6.1699999999999998E-2); spreadsheets show them to 15 significant digits.
+  // Longer stored numbers are long whole numbers or binary fractions written with 17
+  // digits (0.0617 as 6.1699999999999998E-2): written as the binary form writes them.
   std::optional<double> number = ParseNumber(value_);
-  if (!number || !std::isfinite(*number)) return {};
-  char buffer[32];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, *number, std::chars_format::general, 15).ptr;
-  numberText_.assign(buffer, end);
+  if (!number) return {};
+  numberText_ = FormatGeneralNumber(*number);
   return numberText_;
 }
 
@@ -236,13 +238,94 @@ bool ReadPart(const ZipArchive& archive, std::string_view name, const ExtractCon
   return entry && archive.ReadEntry(*entry, context.limits.maxPartBytes, buffer) == ZipReadResult::Ok;
 }
 
-void WriteSheetNames(Bytes xml, TextSink& sink) {
+// Writes the sheet names, one per line, and returns the relationship ids of the
+// sheets in the workbook's order.
+std::vector<std::string> ReadWorkbook(Bytes xml, TextSink& sink) {
+  std::vector<std::string> ids;
   auto onTag = [&](const XmlTag& tag) {
     if (tag.localName != "sheet" || !Opens(tag)) return;
     DecodeXmlText(FindAttribute(tag.attributes, "name").value_or(""), true, sink);
     sink.EndLine();
+    ids.emplace_back(FindAttribute(tag.attributes, "id").value_or(""));
   };
   ScanXml(xml, [](std::string_view, bool) {}, onTag);
+  return ids;
+}
+
+// An attribute value with its references decoded, in UTF-8.
+std::string DecodedAttribute(std::string_view raw) {
+  std::u16string text;
+  TextSink sink(text, kMaxCellValueUnits);
+  DecodeXmlText(raw, true, sink);
+  return Utf16ToUtf8(text);
+}
+
+// The part a relationship target names: "/" starts from the package root, anything
+// else from `folder`; "." and ".." segments are resolved.
+std::string ResolveTarget(std::string_view folder, std::string_view target) {
+  std::string joined = target.starts_with('/') ? std::string(target) : std::string(folder) + std::string(target);
+  std::vector<std::string_view> segments;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view segment = rest.substr(0, slash);
+    rest = slash == rest.npos ? std::string_view() : rest.substr(slash + 1);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+  }
+  std::string part;
+  for (std::string_view segment : segments) {
+    if (!part.empty()) part += '/';
+    part += segment;
+  }
+  return part;
+}
+
+// The parts inside the package that the relationships part names, by relationship id.
+std::map<std::string, std::string, std::less<>> ReadRelationships(Bytes xml, std::string_view folder) {
+  std::map<std::string, std::string, std::less<>> parts;
+  auto onTag = [&](const XmlTag& tag) {
+    if (tag.localName != "Relationship" || !Opens(tag)) return;
+    if (FindAttribute(tag.attributes, "TargetMode").value_or("") == "External") return;
+    std::optional<std::string_view> id = FindAttribute(tag.attributes, "Id");
+    std::optional<std::string_view> target = FindAttribute(tag.attributes, "Target");
+    if (id && target) parts.emplace(*id, ResolveTarget(folder, DecodedAttribute(*target)));
+  };
+  ScanXml(xml, [](std::string_view, bool) {}, onTag);
+  return parts;
+}
+
+// Entry names as ZipArchive::Find compares them: no leading '/', ASCII lower case.
+std::string EntryKey(std::string_view name) {
+  if (name.starts_with('/')) name.remove_prefix(1);
+  std::string key(name);
+  for (char& c : key) c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+  return key;
+}
+
+// The workbook's sheets through its relationships (generators name them freely),
+// each part once; the parts named "sheet" + number when that finds none. Lookups go
+// through one table, so a workbook of very many sheets costs no search per sheet.
+std::vector<const ZipEntry*> FindSheets(const ZipArchive& archive, const std::vector<std::string>& ids,
+                                        const ExtractContext& context, std::vector<uint8_t>& buffer) {
+  std::vector<const ZipEntry*> sheets;
+  if (!ids.empty() && ReadPart(archive, "xl/_rels/workbook.xml.rels", context, buffer)) {
+    auto parts = ReadRelationships(buffer, "xl/");
+    std::unordered_map<std::string, const ZipEntry*> entries;
+    for (const ZipEntry& entry : archive.entries()) entries.emplace(EntryKey(entry.name), &entry);
+    std::unordered_set<const ZipEntry*> taken;
+    for (const std::string& id : ids) {
+      auto part = parts.find(id);
+      if (part == parts.end()) continue;
+      auto entry = entries.find(EntryKey(part->second));
+      if (entry != entries.end() && taken.insert(entry->second).second) sheets.push_back(entry->second);
+    }
+  }
+  if (sheets.empty()) sheets = archive.ListNumbered("xl/worksheets/sheet", ".xml");
+  return sheets;
 }
 
 }  // namespace
@@ -254,8 +337,9 @@ ExtractOutcome ReadXlsx(const ZipArchive& archive, ExtractContext& context) {
   SharedStrings strings;
   if (ReadPart(archive, "xl/sharedStrings.xml", context, buffer)) strings.Load(buffer, context.limits.maxTextUnits);
   bool workbookRead = ReadPart(archive, "xl/workbook.xml", context, buffer);
-  if (workbookRead) WriteSheetNames(buffer, context.sink);
-  std::vector<const ZipEntry*> sheets = archive.ListNumbered("xl/worksheets/sheet", ".xml");
+  std::vector<std::string> sheetIds;
+  if (workbookRead) sheetIds = ReadWorkbook(buffer, context.sink);
+  std::vector<const ZipEntry*> sheets = FindSheets(archive, sheetIds, context, buffer);
   if (sheets.empty()) return workbookRead ? ExtractOutcome::Read : ExtractOutcome::Damaged;
   for (const ZipEntry* sheet : sheets) {
     if (archive.ReadEntry(*sheet, context.limits.maxPartBytes, buffer) != ZipReadResult::Ok) continue;

@@ -44,6 +44,38 @@ TEST(ReadXlsx, SheetNamesThenRowsOfEverySheetInOrder) {
   EXPECT_EQ(e.text, u"Data\n메모 & Notes\nデータ\n가나다\t3.5\nformula text\nカナ\n10\n");
 }
 
+// Sheets are the parts the workbook's relationships name, whatever their names:
+// absolute targets, targets relative to the workbook's folder, in the workbook's order.
+TEST(ReadXlsx, SheetsComeThroughTheWorkbookRelationships) {
+  std::string workbook =
+      "<workbook xmlns:r=\"r\"><sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId3\"/>"
+      "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId1\"/><sheet name=\"Third\" sheetId=\"3\" r:id=\"rId2\"/>"
+      "<sheet name=\"Gone\" sheetId=\"4\" r:id=\"rId9\"/></sheets></workbook>";
+  std::string rels =
+      "<Relationships><Relationship Id=\"rId1\" Type=\"t/worksheet\" Target=\"/xl/worksheets/sheet.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"t/worksheet\" Target=\"../xl/./worksheets/data%20x.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"t/worksheet\" Target=\"worksheets/first.xml\"/>"
+      "<Relationship Id=\"rId4\" Type=\"t/styles\" Target=\"styles.xml\"/>"
+      "<Relationship Id=\"rId9\" Type=\"t/worksheet\" Target=\"http://x.test/a.xml\" TargetMode=\"External\"/>"
+      "</Relationships>";
+  auto bytes = Package({{"xl/workbook.xml", workbook},
+                        {"xl/_rels/workbook.xml.rels", rels},
+                        {"xl/worksheets/sheet.xml", WorksheetXml(Row("<c><v>2</v></c>"))},
+                        {"xl/worksheets/data%20x.xml", WorksheetXml(Row("<c><v>3</v></c>"))},
+                        {"xl/worksheets/first.xml", WorksheetXml(Row("<c><v>1</v></c>"))},
+                        {"xl/worksheets/sheet1.xml", WorksheetXml(Row("<c><v>stale</v></c>"))}});
+  Extracted e = Extract(bytes);
+  EXPECT_EQ(e.outcome, ExtractOutcome::Read);
+  EXPECT_EQ(e.text, u"First\nSecond\nThird\nGone\n1\n2\n3\n");
+
+  // Relationships that name no part present fall back to the numbered sheets.
+  auto dangling = Package({{"xl/workbook.xml", WorkbookXml({"S"})},
+                           {"xl/_rels/workbook.xml.rels",
+                            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/missing.xml\"/></Relationships>"},
+                           {"xl/worksheets/sheet1.xml", WorksheetXml(Row("<c><v>5</v></c>"))}});
+  EXPECT_EQ(Extract(dangling).text, u"S\n5\n");
+}
+
 TEST(ReadXlsx, CellValues) {
   struct Case {
     std::string cell;
@@ -69,6 +101,10 @@ TEST(ReadXlsx, CellValues) {
       {"<c><v>0.1000000000000000000000001</v></c>", u""},  // more than 24 units
       {"<c><v>not a number at all</v></c>", u""},
       {"<c><v>123456789012345</v></c>", u"123456789012345"},
+      {"<c><v>1234567890123456</v></c>", u"1234567890123456"},
+      {"<c><v>-9007199254740992</v></c>", u"-9007199254740992"},
+      {"<c><v>12345678901234567890</v></c>", u"1.23456789012346e+19"},
+      {"<c><v>1234567890123456.5</v></c>", u"1.23456789012346e+15"},
       {"<c t=\"b\"><v>1</v></c>", u""},
       {"<c t=\"e\"><v>#DIV/0!</v></c>", u""},
       {"<c t=\"d\"><v>2024-01-01</v></c>", u""},

@@ -182,7 +182,7 @@ const ElementTable& PptxElements() {
 }
 
 const ElementTable& HwpxElements() {
-  static const ElementTable table{"t", "p", {"tab"}, {"lineBreak"}, {}};
+  static const ElementTable table{"t", "p", {"tab"}, {"lineBreak"}, {}, {"nbSpace", "fwSpace"}};
   return table;
 }
 
@@ -204,11 +204,13 @@ void ScanParagraphText(Bytes xml, const ElementTable& table, TextSink& sink) {
     } else if (name == table.textElement) {
       step(textDepth, tag);
     } else if (name == table.paragraphElement) {
-      if (tag.closing || tag.selfClosing) sink.EndLine();
+      sink.EndLine();
     } else if (tag.closing) {
       return;
     } else if (Contains(table.tabElements, name)) {
       sink.AppendUnit(u'\t');
+    } else if (Contains(table.spaceElements, name)) {
+      sink.AppendUnit(u' ');
     } else if (Contains(table.breakElements, name)) {
       sink.EndLine();
     }

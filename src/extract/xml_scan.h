@@ -47,10 +47,11 @@ std::optional<std::string_view> FindAttribute(std::string_view attributes, std::
 // names, compared exactly.
 struct ElementTable {
   std::string_view textElement;       // its character data is text
-  std::string_view paragraphElement;  // its end ends a line
+  std::string_view paragraphElement;  // its start and its end end a line
   std::vector<std::string_view> tabElements;
   std::vector<std::string_view> breakElements;
-  std::vector<std::string_view> skipElements;  // their content is ignored
+  std::vector<std::string_view> skipElements;   // their content is ignored
+  std::vector<std::string_view> spaceElements;  // stand for a space (no-break, fixed-width)
 };
 
 const ElementTable& DocxElements();
@@ -58,7 +59,9 @@ const ElementTable& PptxElements();
 const ElementTable& HwpxElements();
 
 // Writes the text of one part: the text elements' character data, a TAB per tab
-// element, a line end per paragraph end and break, nothing inside skipped elements.
+// element, a space per space element, a line end where a paragraph starts or ends
+// (a table or text box inside a paragraph starts on its own line) and per break,
+// nothing inside skipped elements.
 void ScanParagraphText(Bytes xml, const ElementTable& table, TextSink& sink);
 
 namespace XmlDetail {

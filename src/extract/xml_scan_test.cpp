@@ -93,13 +93,31 @@ TEST(ScanParagraphText, DocxMarkup) {
       "<w:p><w:r><w:t>c</w:t><w:tab/><w:t>d</w:t><w:br/><w:t>e</w:t><w:cr/><w:t xml:space=\"preserve\"> f &amp; g</w:t>"
       "<w:tab/></w:r></w:p><w:p/><w:p></w:p>"
       "<w:p><w:r><w:t>h</w:t><w:ptab/></w:r><w:r><w:rPr><w:t>hidden</w:t></w:rPr></w:r></w:p>after";
-  EXPECT_EQ(Paragraphs(xml, DocxElements()), u"ab1\nc\td\ne\n f & g\nh\n");
+  EXPECT_EQ(Paragraphs(xml, DocxElements()), u"ab1\nc\td\ne\n f & g\t\nh\t\n");
+}
+
+TEST(ScanParagraphText, AParagraphStartEndsTheLineBeforeIt) {
+  std::string docx = "<w:p><w:r><w:t>before</w:t><w:pict><v:textbox><w:txbxContent><w:p><w:r><w:t>box</w:t>"
+                     "</w:r></w:p></w:txbxContent></v:textbox></w:pict><w:t>after</w:t></w:r></w:p>";
+  EXPECT_EQ(Paragraphs(docx, DocxElements()), u"before\nbox\nafter\n");
+  std::string hwpx = "<hp:p><hp:run><hp:t>표 앞</hp:t><hp:tbl><hp:tr><hp:tc><hp:subList><hp:p><hp:run>"
+                     "<hp:t>셀</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tr></hp:tbl></hp:run></hp:p>";
+  EXPECT_EQ(Paragraphs(hwpx, HwpxElements()), u"표 앞\n셀\n");
+}
+
+TEST(ScanParagraphText, HwpxSpacesAndTabs) {
+  std::string xml =
+      "<hp:p><hp:run><hp:t>10m<hp:nbSpace/>×<hp:nbSpace/>8m</hp:t></hp:run></hp:p>"
+      "<hp:p><hp:run><hp:t>지방자치단체<hp:fwSpace/>입찰시</hp:t></hp:run></hp:p>"
+      "<hp:p><hp:run><hp:t><hp:tab/></hp:t></hp:run></hp:p>"
+      "<hp:p><hp:run><hp:t>a<hp:tab/><hp:tab/></hp:t></hp:run></hp:p>";
+  EXPECT_EQ(Paragraphs(xml, HwpxElements()), u"10m × 8m\n지방자치단체 입찰시\n\t\na\t\t\n");
 }
 
 TEST(ScanParagraphText, TablesDifferByFormat) {
   std::string pptx = "<a:p><a:pPr><a:tab/></a:pPr><a:r><a:rPr/><a:t>x</a:t></a:r><a:tab/><a:br/>"
                      "<a:r><a:t>y</a:t></a:r><a:ptab/></a:p>";
-  EXPECT_EQ(Paragraphs(pptx, PptxElements()), u"x\ny\n");
+  EXPECT_EQ(Paragraphs(pptx, PptxElements()), u"x\t\ny\n");
   std::string hwpx = "<hp:p><hp:run><hp:t>가<hp:tab/>나</hp:t><hp:t>다<hp:lineBreak/>라</hp:t></hp:run></hp:p>"
                      "<hp:tbl><hp:tc><hp:subList><hp:p><hp:run><hp:t>셀1</hp:t></hp:run></hp:p></hp:subList></hp:tc>"
                      "<hp:tc><hp:subList><hp:p><hp:run><hp:t>셀2</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tbl>";

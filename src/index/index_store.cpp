@@ -79,6 +79,7 @@ StoreStatus IndexStore::LoadForReading() {
   if (!manifest) return StoreStatus::Damaged(manifestPath);
   documentsInSegments_ = manifest->documentsInSegments;
   nextSegment_ = manifest->nextSegment;
+  version_ = manifest->version;
   std::string log;
   StoreStatus s = log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log);
   if (s.ok()) s = text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength);
@@ -143,6 +144,7 @@ StoreStatus IndexStore::Load() {
 StoreStatus IndexStore::LoadCommitted(const Manifest& manifest) {
   documentsInSegments_ = manifest.documentsInSegments;
   nextSegment_ = manifest.nextSegment;
+  version_ = manifest.version;
   std::string log;
   StoreStatus s = log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log);
   if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), manifest.textLength);
@@ -170,6 +172,7 @@ StoreStatus IndexStore::OpenSegments(const Manifest& manifest) {
 }
 
 StoreStatus IndexStore::StartNewIndex() {
+  version_ = kManifestVersion;
   std::string none;
   StoreStatus s = log_.Open(*env_, FilePath(kLogName), 0, &none);
   if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), 0);
@@ -180,7 +183,7 @@ StoreStatus IndexStore::StartNewIndex() {
 StoreStatus IndexStore::WriteManifest() {
   if (StoreStatus s = log_.Sync(); !s.ok()) return s;
   if (StoreStatus s = text_.Sync(); !s.ok()) return s;
-  Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_};
+  Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_, version_};
   std::vector<uint8_t> bytes = EncodeManifest(manifest);
   const std::u16string path = FilePath(kManifestName);
   return StoreStatus::Io(Platform::ReplaceFileContents(*env_, path, bytes), path);
@@ -201,6 +204,11 @@ void IndexStore::NoteSaved() {
 StoreStatus IndexStore::LastSaveError() const {
   std::lock_guard lock(saveErrorMutex_);
   return saveError_;
+}
+
+bool IndexStore::TermsOutdated() const {
+  std::shared_lock lock(lock_);
+  return version_ < kManifestVersion;
 }
 
 void IndexStore::ReleaseAll() {

@@ -105,6 +105,9 @@ class IndexStore {
   // The reason and file of the failure that set the save-failed flag; ok while the
   // flag is clear.
   StoreStatus LastSaveError() const;
+  // The index was built by older term rules (some documents may lack terms that
+  // today's rules give them); Compact brings it up to date.
+  bool TermsOutdated() const;
 
   // --- flush, merge and compaction (writer thread)
   // Writes the pending postings as a segment, merges when there are too many
@@ -167,6 +170,7 @@ class IndexStore {
   std::vector<std::shared_ptr<Segment>> segments_;
   std::vector<uint32_t> segmentNumbers_;
   uint32_t nextSegment_ = 1;
+  uint32_t version_ = kManifestVersion;  // the manifest's, kept until a compaction renews every term
   DocumentLogFile log_;
   TextStore text_;
   std::atomic<bool> saveFailed_{false};

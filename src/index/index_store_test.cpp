@@ -455,6 +455,27 @@ TEST_F(IndexStoreTest, CompactionDropsDeletedDocumentsAndRenumbers) {
   EXPECT_EQ(TakeSnapshot(store_, probes), before);
 }
 
+TEST_F(IndexStoreTest, AnIndexOfOlderTermRulesStaysSoUntilCompactionRebuildsIt) {
+  Add(u"/a/부동산_report.txt", u"old terms");
+  EXPECT_FALSE(store_.TermsOutdated());
+  store_.Close();
+  Manifest manifest = ReadManifest(env_);
+  manifest.version = 1;
+  std::vector<uint8_t> bytes = EncodeManifest(manifest);
+  env_.PutFile(At(u"manifest.dat"), std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_TRUE(store_.TermsOutdated());
+  Add(u"/a/new.txt", u"new terms");
+  store_.Flush();  // new documents alone do not bring the older ones up to date
+  Reopen();
+  EXPECT_TRUE(store_.TermsOutdated());
+  EXPECT_EQ(ReadManifest(env_).version, 1u);
+  ASSERT_TRUE(store_.Compact());
+  EXPECT_FALSE(store_.TermsOutdated());
+  EXPECT_EQ(ReadManifest(env_).version, kManifestVersion);
+  EXPECT_EQ(store_.LiveCount(), 2);
+}
+
 TEST_F(IndexStoreTest, CompactionNeedsRoomForTheCopy) {
   Add(u"/a/1.txt", u"alpha");
   store_.RemovePath(u"/a/1.txt");

@@ -7,7 +7,7 @@ namespace Corvan::Search {
 std::vector<uint8_t> EncodeManifest(const Manifest& m) {
   std::vector<uint8_t> out(kManifestMagic, kManifestMagic + 4);
   out.reserve(kManifestHeaderBytes + 4 * m.segments.size());
-  PutU32(out, kManifestVersion);
+  PutU32(out, m.version);
   PutU32(out, m.documentsInSegments);
   PutU32(out, m.nextSegment);
   PutU64(out, m.logLength);
@@ -21,6 +21,7 @@ std::optional<Manifest> DecodeManifest(Bytes bytes) {
   if (bytes.size() < kManifestHeaderBytes || std::memcmp(bytes.data(), kManifestMagic, 4) != 0) return std::nullopt;
   const uint8_t* p = bytes.data();
   Manifest m;
+  m.version = LoadU32(p + 4);
   m.documentsInSegments = LoadU32(p + 8);
   m.nextSegment = LoadU32(p + 12);
   m.logLength = LoadU64(p + 16);

@@ -13,7 +13,10 @@
 namespace Corvan::Search {
 
 constexpr size_t kManifestHeaderBytes = 36;
-constexpr uint32_t kManifestVersion = 1;
+// The rules the segments' terms were collected by. 1: before a word joined to CJK
+// text by an underscore gave its own part. An index of an older version answers as
+// it always did; the next compaction collects its terms anew from the stored texts.
+constexpr uint32_t kManifestVersion = 2;
 inline constexpr char kManifestMagic[4] = {'C', 'S', 'M', 'F'};
 
 struct Manifest {
@@ -22,6 +25,7 @@ struct Manifest {
   uint64_t logLength = 0;
   uint64_t textLength = 0;
   std::vector<uint32_t> segments;
+  uint32_t version = kManifestVersion;
   bool operator==(const Manifest&) const = default;
 };
 

@@ -10,7 +10,7 @@ namespace {
 TEST(Manifest, HasItsByteLayoutAndRoundTrips) {
   Manifest m{5, 9, 0x0102030405060708ull, 77, {3, 8}};
   const std::vector<uint8_t> expected = {
-      'C', 'S', 'M', 'F', 1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0,  //
+      'C', 'S', 'M', 'F', 2, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0,  //
       8,   7,   6,   5,   4, 3, 2, 1, 77, 0, 0, 0, 0, 0, 0, 0,  //
       2,   0,   0,   0,   3, 0, 0, 0, 8, 0, 0, 0,
   };

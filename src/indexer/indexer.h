@@ -71,7 +71,8 @@ struct IndexerTuning {
 
 // The compaction check: whether deleted and replaced entries take enough of the store
 // to rebuild it without them (more than 20000 and more than the live ones, or texts
-// of more than 200 MiB and more than half the text store). The writer thread runs it
+// of more than 200 MiB and more than half the text store), or whose terms were collected
+// by older term rules and come back right from the stored texts. The writer thread runs it
 // after an idle flush; a one-shot run of the indexer asks it before it ends.
 bool CompactionDue(const IndexStore& store);
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "index/manifest.h"
 #include "indexer/indexer_test_support.h"
 
 #ifndef _WIN32
@@ -69,6 +70,24 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
   EXPECT_EQ(status.documentsRead, 4u);
   EXPECT_EQ(status.documents, 4u);
   EXPECT_EQ(status.names, 2u);
+}
+
+TEST_F(RealFolderIndexer, AnIndexOfOlderTermRulesIsRebuiltAfterThePass) {
+  Write(u"a.txt", "alpha");
+  store_.Close();
+  std::u16string manifestPath = Platform::JoinPath(index_.path(), u"manifest.dat", Platform::kHostPathStyle);
+  std::string bytes;
+  ASSERT_EQ(Platform::ReadWholeFile(*env_, manifestPath, &bytes), Platform::IoStatus::Ok);
+  std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
+  ASSERT_TRUE(manifest);
+  manifest->version = 1;
+  ASSERT_EQ(Platform::ReplaceFileContents(*env_, manifestPath, EncodeManifest(*manifest)), Platform::IoStatus::Ok);
+  ASSERT_TRUE(store_.Open(index_.path()));
+  ASSERT_TRUE(store_.TermsOutdated());
+
+  StartAndSettle();
+  EXPECT_TRUE(WaitFor([&] { return !store_.TermsOutdated(); }));
+  EXPECT_EQ(Text(u"a.txt"), "alpha");
 }
 
 TEST_F(RealFolderIndexer, RestartWithOtherOptionsRebuildsTheScope) {

@@ -109,6 +109,20 @@ TEST_F(SearchTest, MatchingTable) {
   for (const auto& c : cases) EXPECT_EQ(Found(c.query), c.expected) << testing::PrintToString(std::u16string(c.query));
 }
 
+TEST_F(SearchTest, WordsJoinedToHangulByUnderscoreAreFoundByEitherPart) {
+  Add(u"/d/부동산_report.txt", u"");
+  Add(u"/d/abc_report2.txt", u"");
+  Add(u"/d/부동산 report4.txt", u"");
+  Add(u"/d/notes.txt", u"환급세액에서_reporters 목록");
+  Add(u"/d/other.txt", u"부동산 목록");
+  EXPECT_EQ(Found(u"report"),
+            (Paths{u"/d/부동산_report.txt", u"/d/abc_report2.txt", u"/d/부동산 report4.txt", u"/d/notes.txt"}));
+  EXPECT_EQ(Found(u"reporters"), Paths{u"/d/notes.txt"});
+  EXPECT_EQ(Found(u"부동산"), (Paths{u"/d/부동산_report.txt", u"/d/부동산 report4.txt", u"/d/other.txt"}));
+  EXPECT_EQ(Found(u"부동산_report"), Paths{u"/d/부동산_report.txt"});
+  EXPECT_EQ(Found(u"환급세액"), Paths{u"/d/notes.txt"});
+}
+
 TEST_F(SearchTest, TwoUnitWordsNeedNoTextButLongerOnesDo) {
   Add(u"/d/doc.txt", u"서울 시청 1,000");
   GarbleTexts();

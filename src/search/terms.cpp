@@ -63,12 +63,14 @@ inline bool Cjk(const Tables& t, char16_t u) { return t.classes[u] & kCjk; }
 inline bool Word(const Tables& t, char16_t u) { return t.classes[u] & kWord; }
 
 // Calls part(begin, end) for each identifier part of the run [b, e) of `text`, but
-// only when the run splits into at least two parts.
+// only when the run splits into at least two parts. `cjkParts` counts the CJK text
+// joined to the run by an underscore (0 to 2) as parts of their own: they split the
+// run but give no part here, since the CJK scan indexes them.
 template <typename F>
-void SplitRun(std::u16string_view text, size_t b, size_t e, F&& part) {
+void SplitRun(std::u16string_view text, size_t b, size_t e, size_t cjkParts, F&& part) {
   auto upper = [](char16_t u) { return u >= 'A' && u <= 'Z'; };
   auto lower = [](char16_t u) { return u >= 'a' && u <= 'z'; };
-  bool trigger = false;
+  bool trigger = cjkParts > 0;
   for (size_t j = b + 1; j < e && !trigger; ++j) {
     trigger = text[j] == u'_' || (upper(text[j]) && (lower(text[j - 1]) || upper(text[j - 1])));
   }
@@ -90,9 +92,18 @@ void SplitRun(std::u16string_view text, size_t b, size_t e, F&& part) {
     }
     if (e > c) emit(c, e);
   };
-  size_t count = 0;
+  size_t count = cjkParts;
   walk([&](size_t, size_t) { ++count; });
   if (count >= 2) walk(part);
+}
+
+// How many CJK neighbours the word run [b, e) is joined to by an underscore: a name
+// such as 부동산_report then yields "report" as a part.
+size_t JoinedCjkParts(std::u16string_view text, size_t b, size_t e) {
+  const Tables& t = T();
+  bool before = b > 0 && text[b] == u'_' && Cjk(t, text[b - 1]);
+  bool after = e < text.size() && e > b && text[e - 1] == u'_' && Cjk(t, text[e]);
+  return size_t(before) + size_t(after);
 }
 
 // Calls run(b, e) for every maximal run of non-CJK word characters.
@@ -349,7 +360,7 @@ void ScanFolded(std::u16string_view t, TermSet& set) {
 void CollectIdentifierParts(std::u16string_view text, TermSet& set) {
   char16_t folded[kMaxTermUnits];
   ForEachWordRun(text, [&](size_t b, size_t e) {
-    SplitRun(text, b, e, [&](size_t pb, size_t pe) {
+    SplitRun(text, b, e, JoinedCjkParts(text, b, e), [&](size_t pb, size_t pe) {
       if (pe - pb < 2) return;
       size_t len = std::min(pe - pb, kMaxTermUnits);
       for (size_t i = 0; i < len; ++i) folded[i] = FoldUnit(text[pb + i]);
@@ -411,7 +422,7 @@ std::vector<QueryToken> IdentifierTokens(std::u16string_view word) {
   std::vector<QueryToken> tokens;
   size_t parts = 0;
   ForEachWordRun(word, [&](size_t b, size_t e) {
-    SplitRun(word, b, e, [&](size_t pb, size_t pe) {
+    SplitRun(word, b, e, 0, [&](size_t pb, size_t pe) {
       ++parts;
       if (pe - pb < 2) return;
       std::u16string part(word.substr(pb, std::min(pe - pb, kMaxTermUnits)));

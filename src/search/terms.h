@@ -73,7 +73,8 @@ class TermSet {
 void CollectTerms(std::u16string_view text, TermSet& set);
 
 // The terms of the identifier parts of the text (unfolded input): camelCase and
-// snake_case words split into parts of at least 2 units, folded.
+// snake_case words split into parts of at least 2 units, folded. An underscore that
+// joins a word to CJK text also splits (부동산_report gives "report").
 void CollectIdentifierParts(std::u16string_view text, TermSet& set);
 
 struct QueryToken {

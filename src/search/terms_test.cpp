@@ -75,6 +75,13 @@ TEST(CollectTerms, IdentifierPartsComeWithTheWholeWord) {
       {u"Html5Parser", {u"html5parser"}},
       {u"getFileName()", {u"getfilename", u"get", u"file", u"name"}},
       {u"XMLHttpRequest", {u"xmlhttprequest", u"xml", u"http", u"request"}},
+      // An underscore that joins a word to Hangul, kana or ideographs splits it from
+      // them, so the word is a term of its own.
+      {u"부동산_report", {u"부동", u"동산", u"산", u"_report", u"report"}},
+      {u"report_부동산", {u"report_", u"report", u"부동", u"동산", u"산"}},
+      {u"東京_Tower2", {u"東京", u"京", u"_tower2", u"tower2"}},
+      {u"세액_a", {u"세액", u"액", u"_a"}},
+      {u"세액 _report", {u"세액", u"액", u"_report"}},
   };
   for (const auto& c : cases) EXPECT_EQ(TermsOf(c.text), Sorted(c.terms)) << testing::PrintToString(std::u16string(c.text));
 }

@@ -7,7 +7,9 @@
 // character and IME event to the router first. The newest registration sees an
 // event first; an event it leaves unhandled (or has no handler for) passes to the
 // next older one, and then to the host's tree. Registrations may be dropped in any
-// order, also from inside a handler. UI thread only.
+// order, also from inside a handler. Register with the router of the host whose
+// window has the keyboard (Host::inputRouter(): the application's for real
+// windows, a test host's own in tests). UI thread only.
 #pragma once
 
 #include <cstdint>

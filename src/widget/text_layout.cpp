@@ -14,6 +14,7 @@ namespace {
 struct TextServices {
   std::shared_ptr<ITextEngine> engine;
   std::map<std::u16string, std::shared_ptr<TextFormat>> formats;
+  TextFormatCacheStats stats;
 };
 
 TextServices& Services() {
@@ -37,7 +38,11 @@ std::shared_ptr<TextFormat> CachedFormat(TextFormatDesc desc) {
   TextServices& s = Services();
   std::u16string key = TextFormatKey(desc);
   auto it = s.formats.find(key);
-  if (it != s.formats.end()) return it->second;
+  if (it != s.formats.end()) {
+    ++s.stats.hits;
+    return it->second;
+  }
+  ++s.stats.misses;
   auto format = s.engine->CreateTextFormat(desc);
   if (format) s.formats.emplace(std::move(key), format);
   return format;
@@ -90,8 +95,11 @@ Corvan::Widget::Size TextLayout::Size() const {
   if (!impl_) return {};
   TextMetrics m = impl_->layout->Metrics();
   float width = m.width;
-  if (impl_->trimmed && impl_->style.wrapping == TextWrapping::NoWrap && IsFinite(impl_->maxSize.width)) {
-    width = std::min(width, impl_->maxSize.width);
+  // Engines differ in what they measure once the ellipsis is in: the text's
+  // whole width or just what is left. Either way the line fills the maximum.
+  if (impl_->trimmed && impl_->style.wrapping == TextWrapping::NoWrap && IsFinite(impl_->maxSize.width) &&
+      impl_->naturalWidth > impl_->maxSize.width) {
+    width = impl_->maxSize.width;
   }
   return {width, m.height};
 }
@@ -137,10 +145,12 @@ Size MeasureText(std::u16string_view text, const FontSpec& font, float maxWidth,
 void SetTextEngine(std::shared_ptr<ITextEngine> engine) {
   TextServices& s = Services();
   s.formats.clear();
+  s.stats = {};
   s.engine = std::move(engine);
 }
 
 ITextEngine* CurrentTextEngine() { return Services().engine.get(); }
+TextFormatCacheStats FormatCacheStats() { return Services().stats; }
 std::shared_ptr<ITextEngine> SharedTextEngine() { return Services().engine; }
 
 ScopedTextEngine::ScopedTextEngine(std::shared_ptr<ITextEngine> engine) : previous_(SharedTextEngine()) {

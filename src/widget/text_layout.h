@@ -25,7 +25,8 @@ class TextLayout {
   static TextLayout Create(std::u16string_view text, const FontSpec& font, Size maxSize, const TextStyle& style);
 
   bool Empty() const { return !impl_; }
-  // For a trimmed, non-wrapping layout the width is limited to a finite maximum width.
+  // A trimmed, non-wrapping layout whose text is wider than a finite maximum width
+  // reports that maximum.
   Corvan::Widget::Size Size() const;
   int32_t LineCount() const;
   TextHit HitTestPoint(float x, float y) const;
@@ -72,6 +73,12 @@ class ScopedTextEngine {
 std::shared_ptr<TextFormat> TextFormatFor(const FontSpec& font);
 // The icon font at `size`, weight 400.
 std::shared_ptr<TextFormat> IconFormat(float size);
+// Requests to the format cache since the engine was installed.
+struct TextFormatCacheStats {
+  uint64_t hits = 0;
+  uint64_t misses = 0;
+};
+TextFormatCacheStats FormatCacheStats();
 // The cache key: family|size with two decimals|weight|italic 1 or 0|locale.
 std::u16string TextFormatKey(const TextFormatDesc& desc);
 // The locale of text formats: that of the toolkit UI language, else the user's.

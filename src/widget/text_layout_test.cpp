@@ -150,6 +150,8 @@ TEST(TextFormatCache, OneFormatPerDescriptionAndLocale) {
   EXPECT_NE(TextFormatFor({u"", 14, 700, false}), a);
   EXPECT_NE(TextFormatFor({u"", 14, 400, true}), a);
   EXPECT_EQ(engine->formatsMade.size(), 3u);
+  EXPECT_EQ(FormatCacheStats().misses, 3u);
+  EXPECT_EQ(FormatCacheStats().hits, 1u);
   EXPECT_EQ(TextFormatKey(a->desc()), u"Test Sans|14.00|400|0|en-US");
 
   auto icon = IconFormat(16);

@@ -84,6 +84,9 @@ void FromWriters() {
   DocStreams streams = BuildDocStreams(doc);
   Write("doc", "writer", DocInput(streams.wordDocument, streams.table));
   Write("cfb", "writer.doc", WriteDoc(doc));
+  Word6Document word6{{"Word 95 \x13 HYPERLINK x \x14\xB0\xE1\xB0\xFA\x15\x07", "\xC4\xAD\x07\x07\r"}, 0x0412};
+  Write("doc", "writer6", DocInput(BuildWord6Stream(word6).wordDocument, {}));
+  Write("cfb", "writer6.doc", WriteWord6Doc(word6));
 
   XlsWorkbook xls;
   xls.formats = {{164, u"000-0000"}};

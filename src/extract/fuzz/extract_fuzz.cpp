@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Corvan::Search;
   if (size == 0) return 0;
-  DocKind kind = DocKind(data[0] % 10);
+  DocKind kind = DocKind(data[0] % (uint8_t(DocKind::Pdf) + 1));
   ExtractLimits limits;
   limits.maxTextUnits = 1 << 20;
   std::u16string text;
