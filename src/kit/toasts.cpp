@@ -228,7 +228,7 @@ uint64_t Toasts::Show(ToastSpec spec) {
 bool Toasts::Prepare(Entry& entry, const std::optional<ToastScreen>& screen, const Theme& theme) {
   IWindowServices* services = WindowServices();
   if (!services) return false;
-  entry.popup = services->CreatePopup(nullptr);
+  entry.popup = services->MakePopup(nullptr);
   if (!entry.popup) return false;
   std::weak_ptr<Toasts*> weak = self_;
   uint64_t id = entry.id;

@@ -84,7 +84,7 @@ int32_t StandardDialog::ShowModal(Host* owner, std::u16string title) {
     options.resizable = false;
     options.minimizeBox = false;
     options.maximizeBox = false;
-    window_ = services->CreateDialog(options);
+    window_ = services->MakeDialog(options);
     if (!window_) return 2;
     Host& host = window_->host();
     if (owner) host.SetTheme(owner->theme());

@@ -81,9 +81,9 @@ class IWindowServices {
   virtual ~IWindowServices() = default;
   // A hidden popup owned by `owner`'s window (none for null), at the owner's DPI;
   // null when it cannot be made.
-  virtual std::unique_ptr<IPopupSurface> CreatePopup(Host* owner) = 0;
+  virtual std::unique_ptr<IPopupSurface> MakePopup(Host* owner) = 0;
   // A dialog window not yet created; ShowModal creates it from `options`.
-  virtual std::unique_ptr<IDialogWindow> CreateDialog(const WindowOptions& options) = 0;
+  virtual std::unique_ptr<IDialogWindow> MakeDialog(const WindowOptions& options) = 0;
 };
 
 // The installed services, or null.

@@ -113,7 +113,7 @@ bool ComboPopup::Open(Host* owner, const std::vector<std::u16string>* items, int
   if (!surface_) {
     IWindowServices* services = WindowServices();
     if (!services) return false;
-    surface_ = services->CreatePopup(owner);
+    surface_ = services->MakePopup(owner);
     if (!surface_) return false;
     panel_ = surface_->host().SetRoot(std::make_unique<Panel>(*this));
     surface_->SetDismissOnOutsideClick(true, [this] {

@@ -67,7 +67,7 @@ bool MenuSession::OpenLevel(std::vector<MenuItem>* items, int32_t parentIndex, R
   IWindowServices* services = WindowServices();
   Host* owner = ownerLink_ ? ownerLink_->host : nullptr;
   if (!services || (owner_ && !owner)) return false;
-  std::unique_ptr<IPopupSurface> popup = services->CreatePopup(owner);
+  std::unique_ptr<IPopupSurface> popup = services->MakePopup(owner);
   if (!popup) return false;
   Host& host = popup->host();
   host.SetTheme(owner ? owner->theme() : ChooseTheme());

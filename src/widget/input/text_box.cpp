@@ -20,6 +20,7 @@ constexpr float kCapsHintFallbackWidth = 60;
 constexpr float kThumbWidth = 3;
 constexpr float kThumbMinLength = 20;
 constexpr std::u16string_view kCapsLockText = u"Caps Lock";
+constexpr float kMaskDotRadius = 3;
 
 std::u16string Replace2028(std::u16string text, std::u16string_view with) {
   std::u16string out;
@@ -220,14 +221,19 @@ const TextLayout& TextBox::Layout() const {
 }
 
 float TextBox::LineHeight() const {
-  if (lineProbe_.Empty()) lineProbe_ = TextLayout::Create(u"A", Font(), {kUnboundedLayoutLength, kUnboundedLayoutLength}, {});
+  // Latin, Hangul and kana: the lines of the fallback fonts are taller than the UI font's.
+  if (lineProbe_.Empty()) {
+    lineProbe_ = TextLayout::Create(u"A\uAC00\u3042", Font(), {kUnboundedLayoutLength, kUnboundedLayoutLength}, {});
+  }
   return lineProbe_.Size().height;
 }
 
 Point TextBox::TextOrigin() const {
   Rect area = TextArea();
   if (multiLine_) return {area.x, area.y - scrollY_};
-  return {area.x - scrollX_, std::round(area.y + (area.height - LineHeight()) / 2)};
+  // The layout's own height: a line of Korean or Japanese is taller than one of Latin.
+  float height = model_.Text().empty() ? LineHeight() : Layout().Size().height;
+  return {area.x - scrollX_, std::round(area.y + (area.height - height) / 2)};
 }
 
 CaretPlace TextBox::CaretAt(size_t index) const {
@@ -428,7 +434,11 @@ void TextBox::OnRender(Canvas& canvas) {
       }
     }
   }
-  canvas.DrawTextLayout(layout, origin, textColor);
+  if (Masked()) {
+    DrawMask(canvas, origin, textColor);
+  } else {
+    canvas.DrawTextLayout(layout, origin, textColor);
+  }
   if (focused() && caretVisible_ && !model_.readOnly() && !model_.HasSelection()) {
     Rect caret = CaretRect();
     Rect snapped = canvas.SnapToPixels({caret.x, caret.y, 0, caret.height});
@@ -456,6 +466,22 @@ void TextBox::OnRender(Canvas& canvas) {
     float right = RevealButtonShown() ? RevealButtonRect().x - 4 : bounds.width - 10;
     Size s = hint.Size();
     canvas.DrawTextLayout(hint, {right - s.width, std::round((bounds.height - s.height) / 2)}, theme.caution);
+  }
+}
+
+// One dot per character where the laid-out mask characters are, so that a font
+// without the mask character never shows boxes.
+void TextBox::DrawMask(Canvas& canvas, Point origin, Color color) const {
+  const TextLayout& layout = Layout();
+  size_t count = model_.DisplayText().size();
+  CaretPlace from = layout.CaretPosition(0, false);
+  for (size_t i = 0; i < count; ++i) {
+    CaretPlace to = layout.CaretPosition(uint32_t(i + 1), false);
+    float advance = to.x - from.x;
+    float radius = std::min(kMaskDotRadius, std::fabs(advance) * 0.3f);
+    float height = from.height > 0 ? from.height : LineHeight();
+    canvas.FillEllipse({origin.x + from.x + advance / 2, origin.y + from.y + height / 2}, radius, radius, color);
+    from = to;
   }
 }
 

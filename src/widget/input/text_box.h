@@ -166,6 +166,7 @@ class TextBox : public Widget {
   // Where the layout's origin sits in local coordinates.
   Point TextOrigin() const;
   CaretPlace CaretAt(size_t index) const;
+  void DrawMask(Canvas& canvas, Point origin, Color color) const;
   void ScrollCaretIntoView();
   void ClampScroll();
   // After every model change: layout, scrolling, blink, validation, callbacks.

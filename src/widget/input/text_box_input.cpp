@@ -422,6 +422,7 @@ void TextBox::ShowContextMenu(Point screen, bool fromKeyboard) {
     return item;
   };
   if (!menu_) menu_ = std::make_unique<ContextMenu>();
+  menu_->Close();
   menu_->items = {
       command(kUndo, ToolkitTextId::Undo, u"Ctrl+Z", model_.CanUndo() && writable),
       MenuItem::Separator(),

@@ -586,13 +586,15 @@ TEST_F(TextBoxTest, PasswordMaskRevealButtonAndCapsLockHint) {
   Focus();
   host.Layout();
   ASSERT_TRUE(box->RevealButtonShown());
+  // The text in clear, or one dot per character.
   auto drawn = [&] {
-    for (const auto& call : host.Frame().CallsOf(CanvasOp::DrawTextLayout)) {
+    auto canvas = host.Frame();
+    for (const auto& call : canvas.CallsOf(CanvasOp::DrawTextLayout)) {
       if (!call.text.empty()) return call.text;
     }
-    return std::u16string();
+    return std::u16string(canvas.CallsOf(CanvasOp::FillEllipse).size(), u'*');
   };
-  EXPECT_EQ(drawn(), u"\u25CF\u25CF");
+  EXPECT_EQ(drawn(), u"**");
   Rect reveal = box->RevealButtonRect();
   EXPECT_EQ(reveal, (Rect{400 - 28 - 4, 4, 28, 24}));
   Point button = box->LocalToWindow({reveal.x + 14, reveal.y + 12});
@@ -600,7 +602,7 @@ TEST_F(TextBoxTest, PasswordMaskRevealButtonAndCapsLockHint) {
   host.Press(button);
   EXPECT_EQ(drawn(), u"pw") << "revealed while pressed";
   host.Release(button);
-  EXPECT_EQ(drawn(), u"\u25CF\u25CF");
+  EXPECT_EQ(drawn(), u"**");
 
   float withoutHint = box->TextArea().width;
   platform->capsLock = true;

@@ -51,7 +51,7 @@ class Presenter {
     if (surface_) return true;
     IWindowServices* services = WindowServices();
     if (!services) return false;
-    surface_ = services->CreatePopup(owner);
+    surface_ = services->MakePopup(owner);
     if (!surface_) return false;
     auto border = std::make_unique<Border>();
     border->SetPadding(kPadding);

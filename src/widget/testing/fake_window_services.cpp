@@ -145,13 +145,13 @@ int32_t FakeDialogWindow::ShowModal(Host* owner) {
 
 // ---- FakeWindowServices ----
 
-std::unique_ptr<IPopupSurface> FakeWindowServices::CreatePopup(Host* owner) {
+std::unique_ptr<IPopupSurface> FakeWindowServices::MakePopup(Host* owner) {
   if (failPopups) return nullptr;
   ++popupsMade;
   return std::make_unique<FakePopupSurface>(*this, owner);
 }
 
-std::unique_ptr<IDialogWindow> FakeWindowServices::CreateDialog(const WindowOptions& options) {
+std::unique_ptr<IDialogWindow> FakeWindowServices::MakeDialog(const WindowOptions& options) {
   return std::make_unique<FakeDialogWindow>(*this, options);
 }
 

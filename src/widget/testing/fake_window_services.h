@@ -99,8 +99,8 @@ class FakeDialogWindow : public IDialogWindow {
 
 class FakeWindowServices : public IWindowServices {
  public:
-  std::unique_ptr<IPopupSurface> CreatePopup(Host* owner) override;
-  std::unique_ptr<IDialogWindow> CreateDialog(const WindowOptions& options) override;
+  std::unique_ptr<IPopupSurface> MakePopup(Host* owner) override;
+  std::unique_ptr<IDialogWindow> MakeDialog(const WindowOptions& options) override;
 
   // Moves the popups' clock on and runs their due timers.
   void AdvanceTime(double seconds);
