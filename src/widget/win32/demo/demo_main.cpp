@@ -242,9 +242,6 @@ int main(int argc, char** argv) {
   }
 
   if (!InitToolkit({true, true}, u"CorvanWidgetDemo", u"CorvanWidgetDemo")) return 1;
-  // What opens by itself must not find the pointer resting on it: the
-  // screenshot would depend on where the pointer happens to be.
-  if (openOnPage) SetCursorPos(0, 0);
   if (language) SetUiLanguage(*language);
   if (themeChoice) SetThemeChoice(*themeChoice);
   Texts texts = TextsFor(CurrentUiLanguage());
@@ -268,6 +265,7 @@ int main(int argc, char** argv) {
     return true;
   });
   bool ready = false;
+  int settled = 0;
   uint64_t poll = 0;
   // Once the area to capture is on the screen: the readiness line, then the rest.
   auto announce = [&](Rect area) {
@@ -288,6 +286,15 @@ int main(int argc, char** argv) {
     // screen (Wine does so); the second one is drawn onto the visible window.
     if (frames < 2) return window.RequestFrame();
     if (ready || window.animator().HasRunning()) return;
+    // The pointer may rest on a control (X starts it at the screen's centre),
+    // and the shot must not depend on it: it is moved off the window, and where
+    // Wine keeps it in place the window is told it left.
+    if (window.Hovered()) {
+      SetCursorPos(0, 0);
+      PostMessageW(window.handle(), WM_MOUSELEAVE, 0, 0);
+      settled = 0;
+    }
+    if (++settled < 4) return window.RequestFrame();
     ready = true;
     if (openOnPage) Application::Instance().Post([&] { pages.Open(page); });
     // What was opened draws in windows of its own: their frames are watched.
