@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <random>
 #include <thread>
 
@@ -59,9 +58,15 @@ TEST(IndexConcurrency, ReadersSeeWholeStatesWhileTheWriterWorks) {
   std::atomic<bool> done{false};
 
   constexpr int kReaders = 3;
-  std::latch readersRunning(kReaders + 1);
+  // A spinning start gate rather than std::latch: the Windows runtime's atomic wait
+  // checks the value outside its lock and can miss the wake-up, hanging the test.
+  std::atomic<int> arrived{0};
+  auto arriveAndWait = [&] {
+    arrived.fetch_add(1);
+    while (arrived.load() < kReaders + 1) std::this_thread::yield();
+  };
   std::thread writer([&] {
-    readersRunning.arrive_and_wait();
+    arriveAndWait();
     std::mt19937 rng(1);
     for (uint32_t n = 0; n < kDocuments; ++n) {
       store.AddDocument(Record(PathOf(n)), u"alpha " + Word16(n));
@@ -85,7 +90,7 @@ TEST(IndexConcurrency, ReadersSeeWholeStatesWhileTheWriterWorks) {
   for (int r = 0; r < kReaders; ++r) {
     readers.emplace_back([&, r] {
       std::mt19937 rng(100 + r);
-      readersRunning.arrive_and_wait();
+      arriveAndWait();
       while (!done) {
         const uint32_t seen = published.load();
         if (seen == 0) continue;
