@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "kit/message_dialogs.h"
 #include "kit/toasts.h"
@@ -135,12 +136,17 @@ std::unique_ptr<Stack> Column(float width) {
 
 Window* WindowOf(Host& host) { return dynamic_cast<Window*>(&host); }
 
-// The window has shown its second frame (Wine presents the first one before the
-// window is on the screen); asks for it otherwise.
+// The window has presented two frames since it was first seen visible: under
+// load Wine may present frames of a new window before X shows it. Asks for the
+// frames it waits for.
 bool Presented(Host& host) {
+  static std::map<Host*, uint64_t> firstVisibleFrame;
   Window* window = WindowOf(host);
   if (!window) return false;
-  if (window->FrameCount() >= 2 && !window->animator().HasRunning()) return true;
+  if (IsWindowVisible(window->handle())) {
+    uint64_t first = firstVisibleFrame.try_emplace(&host, window->FrameCount()).first->second;
+    if (window->FrameCount() >= first + 2 && !window->animator().HasRunning()) return true;
+  }
   window->RequestFrame();
   return false;
 }
