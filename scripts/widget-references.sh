@@ -19,4 +19,10 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
     set -- $case
     bash "$script" --record "$demo" "$refs/demo-$1-$2.png" "$1" "$2" || rc=1
   done
+  for page in text menus combo dialogs toasts; do
+    for case in "en light" "ko dark" "ja light"; do
+      set -- $case
+      bash "$script" --record "$demo" "$refs/demo-$page-$1-$2.png" "$1" "$2" "$page" || rc=1
+    done
+  done
   wineserver -k; exit $rc'

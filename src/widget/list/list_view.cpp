@@ -43,7 +43,7 @@ void ListView::Refresh() {
   if (firstRows) ScheduleAutoFit();
   selection_->Reset(count);
   ClearLayoutCache();
-  typed_.clear();
+  typeAhead_.Clear();
   InvalidateVisual();
 }
 

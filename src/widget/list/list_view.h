@@ -22,6 +22,7 @@
 
 #include "widget/list/column_model.h"
 #include "widget/list/list_data_source.h"
+#include "widget/list/type_ahead.h"
 #include "widget/list/virtual_rows_view.h"
 #include "widget/models/selection_model.h"
 #include "widget/text_layout.h"
@@ -92,7 +93,7 @@ class ListView : public VirtualRowsView {
   SortState sortState() const { return sort_; }
   // -1 for none; the first column added is the default.
   void SetTypeAheadColumn(int32_t columnId) { typeAheadColumn_ = columnId; }
-  void SetKoreanInitialMatching(bool on) { koreanInitials_ = on; }
+  void SetKoreanInitialMatching(bool on) { typeAhead_.SetKoreanInitials(on); }
   // A column whose cells show a check box for the row's selection; -1 for none.
   void SetCheckboxColumn(int32_t columnId);
   int32_t checkboxColumn() const { return checkboxColumn_; }
@@ -204,7 +205,6 @@ class ListView : public VirtualRowsView {
   bool MoveFocusRow(uint32_t key, uint8_t modifiers);
   void RequestContextFromKeyboard();
   bool TypeAheadRunning() const;
-  int64_t FindTypeAhead(std::span<const char32_t> typed, int64_t start);
   // Pointer.
   // -1 past the columns' total width or outside the rows.
   int64_t RowUnder(Point local) const;
@@ -232,10 +232,7 @@ class ListView : public VirtualRowsView {
   ColumnModel columnModel_;
   SortState sort_;
   std::unique_ptr<SelectionModel> selection_;
-  double typeAheadTimeoutMs_ = 1000;
-  bool koreanInitials_ = true;
-  std::vector<char32_t> typed_;
-  double lastTypedMs_ = 0;
+  TypeAheadSearch typeAhead_{1000};
   int32_t typeAheadColumn_ = -1;
   bool headerVisible_ = true;
   int32_t checkboxColumn_ = -1;

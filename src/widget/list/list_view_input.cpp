@@ -42,7 +42,7 @@ bool ListView::OnKeyDown(const KeyEvent& e) {
         CancelEdit();
         return true;
       }
-      typed_.clear();
+      typeAhead_.Clear();
       return false;
     case Key::Space:
       if (TypeAheadRunning()) return false;
@@ -128,21 +128,7 @@ void ListView::RequestContextFromKeyboard() {
 
 // ---- Type-ahead ----
 
-bool ListView::TypeAheadRunning() const {
-  return !typed_.empty() && host() && host()->Now() * 1000 - lastTypedMs_ <= typeAheadTimeoutMs_;
-}
-
-int64_t ListView::FindTypeAhead(std::span<const char32_t> typed, int64_t start) {
-  int64_t count = RowCount();
-  if (count == 0 || typeAheadColumn_ < 0) return -1;
-  start = ((start % count) + count) % count;
-  TypeAheadPrefix prefix(typed, koreanInitials_);
-  for (int64_t i = 0; i < count; ++i) {
-    int64_t row = start + i < count ? start + i : start + i - count;
-    if (prefix.Matches(source_->CellText(row, typeAheadColumn_))) return row;
-  }
-  return -1;
-}
+bool ListView::TypeAheadRunning() const { return host() && typeAhead_.Running(host()->Now() * 1000); }
 
 bool ListView::OnChar(const CharEvent& e) {
   if (!source_ || e.system || (e.modifiers & Modifier::Ctrl)) return false;
@@ -150,14 +136,9 @@ bool ListView::OnChar(const CharEvent& e) {
   char32_t c = e.codePoint;
   if (c < 32 || (c >= 127 && c <= 159)) return true;
   double now = host() ? host()->Now() * 1000 : 0;
-  if (!typed_.empty() && now - lastTypedMs_ > typeAheadTimeoutMs_) typed_.clear();
-  typed_.push_back(c);
-  lastTypedMs_ = now;
-  int64_t focus = selection_->focus();
-  int64_t start = focus < 0 ? 0 : typed_.size() == 1 ? focus + 1 : focus;
-  int64_t match = FindTypeAhead(typed_, start);
-  bool repeated = typed_.size() > 1 && std::all_of(typed_.begin(), typed_.end(), [c](char32_t t) { return t == c; });
-  if (match < 0 && repeated) match = FindTypeAhead(std::span(&c, 1), focus < 0 ? 0 : focus + 1);
+  int64_t match = typeAheadColumn_ < 0 ? -1
+                  : typeAhead_.Type(c, now, selection_->focus(), RowCount(),
+                                    [this](int64_t row) { return source_->CellText(row, typeAheadColumn_); });
   if (match >= 0) {
     selection_->SelectOnly(match);
     ScrollIntoView(match, ScrollIntoViewMode::Minimal, true);

@@ -1,5 +1,7 @@
 #include "widget/list/type_ahead.h"
 
+#include <algorithm>
+
 namespace Corvan::Widget::List {
 
 namespace {
@@ -68,6 +70,29 @@ bool TypeAheadPrefix::Matches(std::u16string_view text) const {
     return false;
   }
   return true;
+}
+
+int64_t TypeAheadSearch::Find(std::span<const char32_t> typed, int64_t start, int64_t count,
+                              const RowText& text) const {
+  if (count <= 0) return -1;
+  start = ((start % count) + count) % count;
+  TypeAheadPrefix prefix(typed, koreanInitials_);
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t row = start + i < count ? start + i : start + i - count;
+    if (prefix.Matches(text(row))) return row;
+  }
+  return -1;
+}
+
+int64_t TypeAheadSearch::Type(char32_t c, double nowMs, int64_t current, int64_t count, const RowText& text) {
+  if (!Running(nowMs)) typed_.clear();
+  typed_.push_back(c);
+  lastMs_ = nowMs;
+  int64_t start = current < 0 ? 0 : typed_.size() == 1 ? current + 1 : current;
+  int64_t match = Find(typed_, start, count, text);
+  bool repeated = typed_.size() > 1 && std::all_of(typed_.begin(), typed_.end(), [c](char32_t t) { return t == c; });
+  if (match < 0 && repeated) match = Find(std::span(&c, 1), current < 0 ? 0 : current + 1, count, text);
+  return match;
 }
 
 }  // namespace Corvan::Widget::List

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "widget/icon_shapes.h"
 #include "widget/text_layout.h"
 #include "widget/win32/dwrite_text_engine.h"
 #include "widget/win32/graphics_device.h"
@@ -186,7 +187,13 @@ void D2DCanvas::DrawTextLayout(const TextLayout& layout, Point origin, Color col
   context_->DrawTextLayout(ToD2D(origin), dwrite->Get(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
 }
 
+// Where the icon font lacks a glyph (Wine has no icon font), the toolkit's own
+// glyphs are drawn as shapes and others not at all, never as missing-glyph boxes.
 void D2DCanvas::DrawIcon(char32_t codePoint, Rect rect, float size, Color color) {
+  if (!GraphicsDevice::Instance().IconFontHasGlyph(codePoint)) {
+    DrawIconShape(*this, codePoint, rect, size, color);
+    return;
+  }
   ITextEngine* engine = CurrentTextEngine();
   if (!engine) return;
   TextStyle centred = {TextAlignment::Center, ParagraphAlignment::Center, TextWrapping::NoWrap, TextTrimming::None};

@@ -29,8 +29,8 @@ int32_t Dialog::ShowModal(Window* owner) {
   result_ = kCancelled;
   bool ownerWasEnabled = ownerHandle && IsWindowEnabled(ownerHandle);
   if (ownerWasEnabled) EnableWindow(ownerHandle, FALSE);
-  Widget* button = Alive(defaultButton_);
-  if (!button || !button->Focus(FocusReason::Programmatic)) MoveFocus(true);
+  Widget* first = Alive(initialFocus_) ? Alive(initialFocus_) : Alive(defaultButton_);
+  if (!first || !first->Focus(FocusReason::Programmatic)) MoveFocus(true);
   Show();
   auto link = Link();
   if (const auto& hook = app.hooks().dialogShown) hook(*this, options().title);

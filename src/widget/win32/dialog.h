@@ -2,9 +2,9 @@
 //
 // ShowModal creates the window owned by `owner` (when not made yet), sizes it to
 // its content at the options' width, centres it on the owner (or the work area),
-// disables the owner, focuses the default button or the first tab stop, shows
-// itself, tells the application's dialog-shown hook, and runs a nested loop until
-// EndModal; then it re-enables the owner, hides and returns the result. Closing
+// disables the owner, focuses the initial widget, the default button or the
+// first tab stop, shows itself, tells the application's dialog-shown hook, and
+// runs a nested loop until EndModal; then it re-enables the owner, hides and returns the result. Closing
 // the window ends it with 2; Enter invokes the default button and Escape the
 // cancel button (or ends with 2) when no widget took the key. While it runs the
 // owner counts one more open modal dialog. UI thread only.
@@ -26,6 +26,8 @@ class Dialog : public Window {
   void EndModal(int32_t result) override;
   void SetDefaultButton(Widget* button) { defaultButton_ = button ? button->Link() : nullptr; }
   void SetCancelButton(Widget* button) { cancelButton_ = button ? button->Link() : nullptr; }
+  // Focused when the dialog shows, before the default button.
+  void SetInitialFocus(Widget* widget) { initialFocus_ = widget ? widget->Link() : nullptr; }
   bool running() const { return running_; }
 
  protected:
@@ -43,6 +45,7 @@ class Dialog : public Window {
   int32_t result_ = kCancelled;
   std::shared_ptr<WidgetLink> defaultButton_;
   std::shared_ptr<WidgetLink> cancelButton_;
+  std::shared_ptr<WidgetLink> initialFocus_;
 };
 
 }  // namespace Corvan::Widget

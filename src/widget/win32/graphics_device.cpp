@@ -77,6 +77,19 @@ void GraphicsDevice::ChooseFontFamilies() {
     uiFamily_ = u"Tahoma";
   }
   if (HasFamily(fonts.Get(), L"Segoe Fluent Icons")) iconFamily_ = u"Segoe Fluent Icons";
+  UINT32 index = 0;
+  BOOL exists = FALSE;
+  ComPtr<IDWriteFontFamily> family;
+  if (SUCCEEDED(fonts->FindFamilyName(Detail::Wide(iconFamily_), &index, &exists)) && exists &&
+      SUCCEEDED(fonts->GetFontFamily(index, &family))) {
+    family->GetFirstMatchingFont(DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL, DWRITE_FONT_STYLE_NORMAL,
+                                 &iconFont_);
+  }
+}
+
+bool GraphicsDevice::IconFontHasGlyph(char32_t codePoint) const {
+  BOOL exists = FALSE;
+  return iconFont_ && SUCCEEDED(iconFont_->HasCharacter(UINT32(codePoint), &exists)) && exists;
 }
 
 bool GraphicsDevice::EnsureDevice() {

@@ -79,6 +79,9 @@ class GraphicsDevice {
   const std::u16string& LocaleName() const { return locale_; }
   const std::u16string& UiFontFamily() const { return uiFamily_; }
   const std::u16string& IconFontFamily() const { return iconFamily_; }
+  // Whether the icon font is installed and has a glyph for `codePoint` (Wine
+  // has no icon font at all).
+  bool IconFontHasGlyph(char32_t codePoint) const;
 
   // Valid after EnsureDevice succeeded (null otherwise).
   ComPtr<ID2D1Device> D2DDevice();
@@ -116,6 +119,7 @@ class GraphicsDevice {
   std::u16string locale_;
   std::u16string uiFamily_ = u"Segoe UI";
   std::u16string iconFamily_ = u"Segoe MDL2 Assets";
+  ComPtr<IDWriteFont> iconFont_;  // null when the family is not installed
 
   mutable std::mutex d3dLock_;
   int8_t d3dStatus_ = 0;

@@ -1,8 +1,11 @@
 // corvan_widget_demo: a real window showing the toolkit's containers, labels,
 // buttons, painted shapes and Korean, Japanese and English text, with a modal
-// dialog. For people to look at and for screenshot tests.
+// dialog, and a page for each input control (text boxes, menus, combo boxes,
+// standard dialogs, toasts). For people to try and for screenshot tests.
 //
 //   --lang en|ko|ja        UI language (fonts and texts), default en
+//   --page NAME            overview, text, menus, combo, dialogs or toasts
+//   --open                 open the page's menu, list, dialog or toast when ready
 //   --theme light|dark     fixed theme instead of the system's
 //   --position X,Y         window position in screen pixels
 //   --size WxH             client size in DIPs, default 900x600
@@ -11,7 +14,8 @@
 //   --exit-when-ready      quit after the readiness line
 //
 // After the first frames are presented with no animation running it prints
-// "ready <client left> <client top> <width> <height>" (screen pixels) and flushes.
+// "ready <left> <top> <width> <height>" (screen pixels) and flushes: the client
+// area, or with --open the area that also holds what was opened (a toast alone).
 #include <windows.h>
 
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include "widget/splitter_bar.h"
 #include "widget/stack.h"
 #include "widget/toolkit_text.h"
+#include "widget/win32/demo/demo_pages.h"
 #include "widget/win32/demo/demo_widgets.h"
 #include "widget/win32/dialog.h"
 #include "widget/win32/image_codec.h"
@@ -82,7 +87,8 @@ class DemoWindow : public Window {
  public:
   explicit DemoWindow(const Texts& texts) : texts_(texts) {}
 
-  void Build(std::function<void()> openDialog) {
+  void Build(std::function<void()> openDialog, Demo::Pages& pages, Demo::Page page) {
+    pages_ = &pages;
     auto root = std::make_unique<Grid>();
     root->SetMargin(Thickness::Uniform(16));
     root->AddRow(GridLength::Auto());
@@ -90,13 +96,46 @@ class DemoWindow : public Window {
     root->AddRow(GridLength::Auto());
     root->SetSpacing(12, 0);
 
+    auto top = std::make_unique<Stack>(true, 8);
     auto header = std::make_unique<Stack>(true, 2);
     header->AddChild(std::make_unique<Label>(texts_.title, LabelStyle::Subtitle));
     header->AddChild(std::make_unique<Label>(texts_.caption, LabelStyle::Caption))->SetColorKind(ColorKind::TextSecondary);
-    root->AddCell(std::move(header), 0, 0);
+    top->AddChild(std::move(header));
+    auto navigation = std::make_unique<Stack>(false, 4);
+    navigation->SetHorizontalAlignment(Alignment::Start);
+    std::vector<std::u16string> titles = pages.Titles();
+    for (size_t i = 0; i < titles.size(); ++i) {
+      auto* button = navigation->AddChild(std::make_unique<Button>(titles[i], ButtonStyle::Subtle));
+      button->onClick = [this, i] { ShowPage(Demo::Page(i)); };
+      navigationButtons_.push_back(button);
+    }
+    top->AddChild(std::move(navigation));
+    root->AddCell(std::move(top), 0, 0);
 
+    auto buttons = std::make_unique<Stack>(false, 8);
+    buttons->SetHorizontalAlignment(Alignment::End);
+    auto* open = buttons->AddChild(std::make_unique<Button>(texts_.openDialog, ButtonStyle::Accent));
+    open->onClick = std::move(openDialog);
+    auto* close = buttons->AddChild(std::make_unique<Button>(texts_.close));
+    open->SetMinWidth(92);
+    close->SetMinWidth(92);
+    close->onClick = [this] { Close(); };
+    root->AddCell(std::move(buttons), 2, 0);
+    root_ = SetRoot(std::move(root));
+    ShowPage(page);
+  }
+
+  void ShowPage(Demo::Page page) {
+    if (content_) root_->RemoveChild(content_);
+    std::unique_ptr<Widget> content = page == Demo::Page::Overview ? Overview() : pages_->Build(page);
+    content_ = root_->AddCell(std::move(content), 1, 0);
+    for (size_t i = 0; i < navigationButtons_.size(); ++i) navigationButtons_[i]->SetToggle(i == size_t(page));
+  }
+
+ private:
+  std::unique_ptr<Widget> Overview() {
     auto panes = std::make_unique<Grid>();
-    panes->SetColumns({GridLength::Pixel(420), GridLength::Auto(), GridLength::Star()});
+    panes->SetColumns({GridLength::Pixel(leftWidth_), GridLength::Auto(), GridLength::Star()});
     panes->SetSpacing(0, 4);
     auto text = std::make_unique<Stack>(true, 10);
     for (const char16_t* p : kParagraphs) text->AddChild(std::make_unique<Label>(p))->SetWrap(true);
@@ -117,23 +156,15 @@ class DemoWindow : public Window {
     shapes->AddChild(std::make_unique<Demo::ShapesPanel>());
     right->AddChild(std::move(shapes));
     panes->AddCell(std::move(right), 0, 2);
-    root->AddCell(std::move(panes), 1, 0);
-
-    auto buttons = std::make_unique<Stack>(false, 8);
-    buttons->SetHorizontalAlignment(Alignment::End);
-    auto* open = buttons->AddChild(std::make_unique<Button>(texts_.openDialog, ButtonStyle::Accent));
-    open->onClick = std::move(openDialog);
-    auto* close = buttons->AddChild(std::make_unique<Button>(texts_.close));
-    open->SetMinWidth(92);
-    close->SetMinWidth(92);
-    close->onClick = [this] { Close(); };
-    root->AddCell(std::move(buttons), 2, 0);
-    SetRoot(std::move(root));
+    return panes;
   }
 
- private:
   Texts texts_;
   float leftWidth_ = 420;
+  Demo::Pages* pages_ = nullptr;
+  Grid* root_ = nullptr;
+  Widget* content_ = nullptr;
+  std::vector<Button*> navigationButtons_;
 };
 
 int32_t RunDialog(Window& owner, const Texts& texts) {
@@ -174,6 +205,8 @@ int main(int argc, char** argv) {
   std::u16string shotPath;
   bool openDialog = false;
   bool exitWhenReady = false;
+  Demo::Page page = Demo::Page::Overview;
+  bool openOnPage = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : "";
@@ -193,6 +226,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--shot") {
       shotPath = FromUtf8(next);
       ++i;
+    } else if (arg == "--page" && Demo::PageNamed(next)) {
+      page = *Demo::PageNamed(next);
+      ++i;
+    } else if (arg == "--open") {
+      openOnPage = true;
     } else if (arg == "--dialog") {
       openDialog = true;
     } else if (arg == "--exit-when-ready") {
@@ -215,7 +253,8 @@ int main(int argc, char** argv) {
     std::printf("dialog result %d\n", RunDialog(window, texts));
     std::fflush(stdout);
   };
-  window.Build(openDialogNow);
+  Demo::Pages pages(window, CurrentUiLanguage());
+  window.Build(openDialogNow, pages, page);
   if (!window.Create(options)) {
     std::fprintf(stderr, "cannot create the window (graphics device error 0x%08lx)\n",
                  GraphicsDevice::Instance().DeviceError());
@@ -226,17 +265,11 @@ int main(int argc, char** argv) {
     return true;
   });
   bool ready = false;
-  window.SetFrameObserver([&](uint64_t frames) {
-    // The first frame may be presented before the window is mapped on the
-    // screen (Wine does so); the second one is drawn onto the visible window.
-    if (frames < 2) return window.RequestFrame();
-    if (ready || window.animator().HasRunning()) return;
-    ready = true;
-    POINT origin = {0, 0};
-    ClientToScreen(window.handle(), &origin);
-    RECT client;
-    GetClientRect(window.handle(), &client);
-    std::printf("ready %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+  int settled = 0;
+  uint64_t poll = 0;
+  // Once the area to capture is on the screen: the readiness line, then the rest.
+  auto announce = [&](Rect area) {
+    std::printf("ready %.0f %.0f %.0f %.0f\n", area.x, area.y, area.width, area.height);
     std::fflush(stdout);
     Application::Instance().Post([&] {
       if (!shotPath.empty()) {
@@ -247,6 +280,30 @@ int main(int argc, char** argv) {
       if (exitWhenReady) Application::Instance().Quit(0);
       if (openDialog) openDialogNow();
     });
+  };
+  window.SetFrameObserver([&](uint64_t frames) {
+    // The first frame may be presented before the window is mapped on the
+    // screen (Wine does so); the second one is drawn onto the visible window.
+    if (frames < 2) return window.RequestFrame();
+    if (ready || window.animator().HasRunning()) return;
+    // The pointer may rest on a control (X starts it at the screen's centre),
+    // and the shot must not depend on it: it is moved off the window, and where
+    // Wine keeps it in place the window is told it left.
+    if (window.Hovered()) {
+      SetCursorPos(0, 0);
+      PostMessageW(window.handle(), WM_MOUSELEAVE, 0, 0);
+      settled = 0;
+    }
+    if (++settled < 4) return window.RequestFrame();
+    ready = true;
+    if (openOnPage) Application::Instance().Post([&] { pages.Open(page); });
+    // What was opened draws in windows of its own: their frames are watched.
+    poll = window.SetTimer(nullptr, 0.05, [&] {
+      std::optional<Rect> area = pages.ShotArea(openOnPage ? page : Demo::Page::Overview);
+      if (!area) return;
+      window.KillTimer(poll);
+      announce(*area);
+    }, true);
   });
   window.Show();
   return Application::Instance().Run();

@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Screenshot of the demo window's client area under Wine and an X display,
 # compared with a reference (or written as the new reference with --record).
-#   screenshot.sh [--record] DEMO_EXE REFERENCE_PNG LANG THEME
+#   screenshot.sh [--record] DEMO_EXE REFERENCE_PNG LANG THEME [PAGE]
 # The demo runs on WARP with a fixed language, theme and size and prints a
 # readiness line once its frames are on the screen; the capture waits for that
-# line, never for a fixed time. Exits non-zero when the images differ by more
+# line, never for a fixed time. A PAGE other than the overview is shown with
+# its menu, list, dialog or toast opened, and the capture covers that too.
+# Exits non-zero when the images differ by more
 # than the tolerance (per channel 10 %, at most 0.2 % of the pixels).
 set -uo pipefail
 record=0
 if [ "${1:-}" = "--record" ]; then record=1; shift; fi
-[ $# -eq 4 ] || { echo "usage: $0 [--record] DEMO_EXE REFERENCE_PNG LANG THEME" >&2; exit 2; }
-demo=$1 reference=$2 lang=$3 theme=$4
+[ $# -eq 4 ] || [ $# -eq 5 ] || { echo "usage: $0 [--record] DEMO_EXE REFERENCE_PNG LANG THEME [PAGE]" >&2; exit 2; }
+demo=$1 reference=$2 lang=$3 theme=$4 page=${5:-overview}
+opening=()
+[ "$page" = overview ] || opening=(--page "$page" --open)
 [ -n "${DISPLAY:-}" ] || { echo "screenshot: no X display" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 CORVAN_WIDGET_FORCE_WARP=1 wine "$demo" --position 32,32 --size 760x480 --lang "$lang" --theme "$theme" \
-  > "$work/out" 2> "$work/err" &
+  "${opening[@]}" > "$work/out" 2> "$work/err" &
 pid=$!
 ready=""
 for _ in $(seq 600); do  # polls the readiness line for up to a minute
