@@ -3,6 +3,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${CORVAN_BUILD_ROOT:-$top/build}
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 export CCACHE_DIR=${CCACHE_DIR:-$out/ccache}
+# Paths relative to the checkout and no working folder in the hash, so that other
+# checkouts sharing CCACHE_DIR hit the same cache entries.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The clang tree every fuzz script shares (libFuzzer with address and undefined-
