@@ -250,10 +250,12 @@ void TrimLeadingSpaces(MatchLine& line) {
 }
 
 std::u16string PreviewFolderOf(std::u16string_view path, Platform::PathStyle style) {
-  std::u16string folder(Platform::ParentOf(path, style));
-  if (style == Platform::PathStyle::Windows && folder.size() == 2 && folder[1] == u':') folder += u'\\';
-  if (style == Platform::PathStyle::Posix && folder.empty() && !path.empty() && path[0] == u'/') folder = u"/";
-  return folder;
+  std::u16string_view parent = Platform::ParentOf(path, style);
+  if (style == Platform::PathStyle::Windows && parent.size() == 2 && parent[1] == u':') {
+    return std::u16string(parent) + u'\\';
+  }
+  if (style == Platform::PathStyle::Posix && parent.empty() && path.starts_with(u'/')) return std::u16string(1, u'/');
+  return std::u16string(parent);
 }
 
 namespace {
