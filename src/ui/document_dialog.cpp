@@ -171,6 +171,7 @@ int32_t WholeDocumentDialog::ShowModal(W::Host* owner, std::u16string title) {
 
 void OpenWholeDocument(W::Host* owner, bool ownerOnScreen, std::u16string_view path, std::u16string_view storedText,
                        std::u16string_view query) {
+  if (storedText.empty()) return;
   WholeDocumentDialog dialog(SplitWholeDocument(storedText, query), WholeDocumentViewerHeight(owner, ownerOnScreen));
   dialog.ShowModal(owner, std::u16string(Platform::FileNameOf(path, Platform::kHostPathStyle)));
 }

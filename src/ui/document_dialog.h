@@ -88,7 +88,7 @@ class WholeDocumentDialog {
 };
 
 // Opens the dialog for the document at `path` with its stored text, titled with
-// the file name, owned by `owner`.
+// the file name, owned by `owner`; nothing without stored text.
 void OpenWholeDocument(::Corvan::Widget::Host* owner, bool ownerOnScreen, std::u16string_view path,
                        std::u16string_view storedText, std::u16string_view query);
 

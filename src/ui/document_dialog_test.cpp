@@ -180,6 +180,8 @@ TEST_F(WholeDocumentDialogTest, OpenWholeDocumentTitlesTheDialogWithTheFileName)
   EXPECT_EQ(title, u"notes.txt");
   EXPECT_FLOAT_EQ(viewerHeight, 520);
   EXPECT_EQ(windows->dialogsShown, 1);
+  OpenWholeDocument(&owner, false, u"empty.txt", u"", u"text");
+  EXPECT_EQ(windows->dialogsShown, 1) << "no stored text, no dialog";
 }
 
 }  // namespace
