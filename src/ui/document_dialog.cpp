@@ -6,6 +6,7 @@
 
 #include "app/messages.h"
 #include "search/query.h"
+#include "widget/border.h"
 #include "widget/grid.h"
 #include "widget/host.h"
 #include "widget/input/tooltip_presenter.h"
@@ -78,7 +79,7 @@ WholeDocumentDialog::WholeDocumentDialog(WholeDocumentText text, float viewerHei
   auto root = std::make_unique<DocumentRoot>();
   root->SetMargin(kMargin);
   root->SetSpacing(10, 0);
-  root->AddRow(W::GridLength::Pixel(viewerHeight));
+  root->AddRow(W::GridLength::Pixel(viewerHeight + 2));
   root->AddRow(W::GridLength::Auto());
   root->AddRow(W::GridLength::Auto());
 
@@ -87,7 +88,12 @@ WholeDocumentDialog::WholeDocumentDialog(WholeDocumentText text, float viewerHei
   view_ = viewer->SetContent(std::make_unique<PreviewView>());
   view_->SetCompact(true);
   view_->Show({}, {}, std::move(text_.lines), {}, {}, {});
-  viewer_ = root->AddCell(std::move(viewer), 0, 0);
+  auto frame = std::make_unique<W::Border>();
+  frame->SetBorder(W::BorderOutline::ControlStroke, 1);
+  frame->SetCornerRadius(4);
+  frame->SetPadding({1, 1, 1, 1});
+  viewer_ = frame->AddChild(std::move(viewer));
+  root->AddCell(std::move(frame), 0, 0);
 
   if (text_.truncated) {
     auto note = std::make_unique<W::Label>(Format(Str::OnlyFirstLines, {GroupDigits(kWholeDocumentLines)}),

@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "platform/text.h"
+#include "widget/border.h"
 #include "widget/host.h"
 #include "widget/stack.h"
 
@@ -53,7 +54,13 @@ std::unique_ptr<W::Widget> FolderList::Build(std::u16string label, std::u16strin
   list->SetDataSource(&rows_);
   list->SetEmptyText(Text(Str::NoFolders));
   list->onSelectionChanged = [this](const W::List::SelectionChange&) { UpdateButtons(); };
-  list_ = column->AddChild(std::move(list));
+  // Without a header the list needs an outline to read as a list.
+  auto frame = std::make_unique<W::Border>();
+  frame->SetBorder(W::BorderOutline::ControlStroke, 1);
+  frame->SetCornerRadius(4);
+  frame->SetPadding({1, 1, 1, 1});
+  list_ = frame->AddChild(std::move(list));
+  column->AddChild(std::move(frame));
 
   auto buttons = std::make_unique<W::Stack>(false, 8);
   add_ = buttons->AddChild(std::make_unique<W::Button>(Text(Str::SettingsAddFolder)));
