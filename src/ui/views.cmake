@@ -29,3 +29,19 @@ if(WIN32)
   add_executable(corvan_ui_views_demo ${ui_views_dir}/win32/views_demo.cpp)
   target_link_libraries(corvan_ui_views_demo PRIVATE corvan_ui_views corvan_widget_win32 corvan_kit corvan_warnings)
 endif()
+
+if(WIN32)
+  # Wine draws the views as before: one shot per view in three language and theme
+  # pairs, compared with references recorded by views_screenshot.sh --record.
+  foreach(view preview document settings extensions extensions-error)
+    foreach(pair en-light ko-dark ja-light)
+      string(REPLACE "-" ";" parts ${pair})
+      list(GET parts 0 lang)
+      list(GET parts 1 theme)
+      add_test(NAME ui_views_screenshot_${view}-${pair}
+        COMMAND bash ${ui_views_dir}/win32/views_screenshot.sh --compare $<TARGET_FILE:corvan_ui_views_demo>
+                ${ui_views_dir}/win32/references/${view}-${pair}.png ${view} ${lang} ${theme})
+      set_tests_properties(ui_views_screenshot_${view}-${pair} PROPERTIES LABELS display TIMEOUT 120)
+    endforeach()
+  endforeach()
+endif()
