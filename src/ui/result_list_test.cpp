@@ -105,6 +105,17 @@ TEST_F(RowCommandsTest, AutomationModeTracesInsteadOfActing) {
   EXPECT_TRUE(shell.calls.empty());  // not even asked whether files exist
 }
 
+TEST(DropFilesTest, OneWidePathAfterA20ByteHeaderAndTwoTerminators) {
+  std::vector<uint8_t> data = DropFilesData(u"C:\\문.txt");
+  ASSERT_EQ(data.size(), 20u + 8 * 2 + 4);
+  EXPECT_EQ(data[0], 20);  // offset of the list
+  EXPECT_EQ(data[16], 1);  // wide characters
+  EXPECT_EQ(data[20], 'C');
+  EXPECT_EQ(data[26], 0x38);  // U+BB38, low byte first
+  EXPECT_EQ(data[27], 0xBB);
+  EXPECT_EQ(std::vector<uint8_t>(data.end() - 4, data.end()), std::vector<uint8_t>(4, 0));
+}
+
 // ---- Menu ----
 
 TEST(RowMenuTest, ItemsInOrderWithTheSortMarked) {

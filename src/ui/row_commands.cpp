@@ -25,6 +25,18 @@ bool OneOf(const std::u16string& ext, std::initializer_list<std::u16string_view>
 
 }  // namespace
 
+std::vector<uint8_t> DropFilesData(std::u16string_view path) {
+  std::vector<uint8_t> data(20, 0);
+  data[0] = 20;  // pFiles: the list follows the header
+  data[16] = 1;  // fWide
+  for (char16_t unit : path) {
+    data.push_back(uint8_t(unit & 0xFF));
+    data.push_back(uint8_t(unit >> 8));
+  }
+  data.insert(data.end(), 4, 0);  // the path's NUL and the list's
+  return data;
+}
+
 OpenRule OpenRuleFor(std::u16string_view path) {
   std::u16string ext = LowerExtension(path);
   if (OneOf(ext, {u"exe", u"com", u"scr", u"msi", u"msp", u"cpl", u"pif"})) return OpenRule::ShowLocation;

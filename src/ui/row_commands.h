@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Corvan::Search::App {
 
@@ -38,6 +39,10 @@ class IShellActions {
   // The warning message box for a file that is gone.
   virtual void WarnFileMissing() = 0;
 };
+
+// The CF_HDROP data of a file drag: a DROPFILES header of 20 bytes (files at
+// offset 20, no point, wide characters), the path in UTF-16LE and two NULs.
+std::vector<uint8_t> DropFilesData(std::u16string_view path);
 
 // How a file is opened, by its extension.
 enum class OpenRule : uint8_t { Default = 0, ShowLocation = 1, Edit = 2 };

@@ -87,6 +87,7 @@ std::unique_ptr<Toolkit::Widget> SearchWindow::Build() {
   BuildMiddle(*root);
   BuildBottomBar(*root);
   root_ = root.get();
+  emptyText_ = Text(Str::ResultsPlaceholder);
   RebuildFormatList();
   RebuildScopeList();
   UpdateIndicators();
@@ -292,7 +293,7 @@ void SearchWindow::RunSearch(bool keepSelection) {
 
   std::u16string countText;
   if (ParseQuery(query).groups.empty()) {
-    list_->SetEmptyText(Text(Str::ResultsPlaceholder));
+    SetEmptyText(Text(Str::ResultsPlaceholder));
   } else {
     FilterChoice filters = Filters();
     uint64_t now = services_.nowFileTime ? services_.nowFileTime() : Platform::Env::Default()->NowFileTime();
@@ -316,7 +317,7 @@ void SearchWindow::RunSearch(bool keepSelection) {
     IndexerStatus status = CurrentStatus();
     paused_ = status.state == IndexerStatus::Paused;
     notFinished_ = IndexingNotFinished(status);
-    list_->SetEmptyText(EmptyListText(AnyFilterActive(filters), notFinished_, paused_));
+    SetEmptyText(EmptyListText(AnyFilterActive(filters), notFinished_, paused_));
   }
   countLabel_->SetText(countText);
 
@@ -552,6 +553,11 @@ void SearchWindow::RefreshStatus() {
       now - lastKeyMs_ > kResearchAfterTypingMs) {
     RunSearch(true);
   }
+}
+
+void SearchWindow::SetEmptyText(std::u16string text) {
+  emptyText_ = std::move(text);
+  list_->SetEmptyText(emptyText_);
 }
 
 void SearchWindow::SaveSettings() {

@@ -134,6 +134,8 @@ class SearchWindow {
   // The request the last search ran with.
   const SearchRequest& lastRequest() const { return lastRequest_; }
   bool searchPending() const { return searchTimer_ != 0; }
+  // What the list shows when it has no rows.
+  const std::u16string& emptyText() const { return emptyText_; }
 
  private:
   void BuildTopBar(Widget::Grid& root);
@@ -159,6 +161,7 @@ class SearchWindow {
   void OnSearchBoxEscape();
   void OpenWholeDocument();
   void SaveSettings();
+  void SetEmptyText(std::u16string text);
   void Trace(const std::u16string& line);
   IndexerStatus CurrentStatus() const;
   uint64_t NameCount() const;
@@ -185,6 +188,7 @@ class SearchWindow {
 
   std::u16string scope_;
   std::u16string lastQuery_;
+  std::u16string emptyText_;
   SearchRequest lastRequest_;
   uint64_t documentsAtSearch_ = 0;
   uint64_t namesAtSearch_ = 0;
