@@ -176,7 +176,8 @@ void SearchWindow::BuildMiddle(Toolkit::Grid& root) {
   splitter->onDragEnd = [this] { OnSplitterReleased(); };
   splitter_ = middle->AddCell(std::move(splitter), 0, 1);
 
-  auto preview = std::make_unique<Toolkit::ScrollViewer>();
+  std::unique_ptr<Toolkit::ScrollViewer> preview =
+      services_.makePreviewArea ? services_.makePreviewArea() : std::make_unique<Toolkit::ScrollViewer>();
   preview->SetAutomationId(u"search.preview");
   preview->SetContent(std::make_unique<Toolkit::Widget>());
   previewArea_ = middle->AddCell(std::move(preview), 0, 2);

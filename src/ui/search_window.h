@@ -67,6 +67,9 @@ struct SearchWindowServices {
   // The selection changed or a search ran: the preview shows the row (null for
   // none) for the query.
   std::function<void(const ResultRow* row, const std::u16string& query)> showPreview;
+  // The scrollable area that holds the preview (a keyboard-scrollable one from the
+  // preview's module); empty: a plain scroll viewer.
+  std::function<std::unique_ptr<Widget::ScrollViewer>()> makePreviewArea;
   // "View whole document" for a row with stored text.
   std::function<void(const ResultRow& row, const std::u16string& query)> viewWholeDocument;
 };
