@@ -2,7 +2,9 @@
 // 200,000 synthetic documents of about 2 KB of mixed Korean and English text in a
 // real index folder plus 1,000,000 names of other files, the window mounted in the
 // toolkit's test host (recording canvas, fixed-metrics text engine). Reports the
-// median and 99th percentile of RunSearch alone and of RunSearch and a frame.
+// the engine's two searches on their own (medians), then the median and 99th
+// percentile of RunSearch (searches, merge, rows, list refresh) and the median of
+// RunSearch followed by a frame.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,8 @@
 
 #include "index/index_store.h"
 #include "index/name_index.h"
+#include "search/name_search.h"
+#include "search/search.h"
 #include "testing/temp_folder.h"
 #include "ui/search_widgets.h"
 #include "ui/search_window.h"
@@ -143,8 +147,8 @@ int main() {
       {"two-syllable Korean word (1%)", u"한강"},
       {"phrase (0.5%)", u"\"quarterly report\""},
   };
-  std::printf("%-32s %6s %14s %14s %18s %18s\n", "query", "rows", "search med ms", "search p99 ms",
-              "with frame med ms", "with frame p99 ms");
+  std::printf("%-32s %6s %10s %10s %10s %10s %10s\n", "query", "rows", "docs ms", "names ms", "window ms",
+              "p99 ms", "+frame ms");
   for (const Query& q : queries) {
     window.searchBox()->SetText(q.line);
     std::vector<double> searchMs, frameMs;
@@ -157,10 +161,21 @@ int main() {
       searchMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       frameMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
     }
+    // The engine's share: the same two searches the window ran, on their own.
+    std::vector<double> documentsMs, namesMs;
+    for (int run = 0; run < 40; ++run) {
+      auto t0 = Clock::now();
+      Corvan::Search::Search(store, q.line, window.lastRequest());
+      auto t1 = Clock::now();
+      SearchNames(names, q.line, window.lastRequest());
+      auto t2 = Clock::now();
+      documentsMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      namesMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
     Timing s = Summarise(searchMs);
     Timing f = Summarise(frameMs);
-    std::printf("%-32s %6zu %14.2f %14.2f %18.2f %18.2f\n", q.label, window.rows().size(), s.median, s.p99,
-                f.median, f.p99);
+    std::printf("%-32s %6zu %10.2f %10.2f %10.2f %10.2f %10.2f\n", q.label, window.rows().size(),
+                Summarise(documentsMs).median, Summarise(namesMs).median, s.median, s.p99, f.median);
   }
   store.Close();
   return 0;
