@@ -88,6 +88,8 @@ std::unique_ptr<Toolkit::Widget> SearchWindow::Build() {
   BuildBottomBar(*root);
   root_ = root.get();
   emptyText_ = Text(Str::ResultsPlaceholder);
+  // An active set that fell out of the recent ones still gets its item.
+  if (!settings_.extensions.empty()) AddRecent(settings_.recentExtensions, settings_.extensions, SameText);
   RebuildFormatList();
   RebuildScopeList();
   UpdateIndicators();

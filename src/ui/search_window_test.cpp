@@ -398,6 +398,16 @@ TEST_F(SearchWindowTest, ExtensionSetsComeFromTheDialogAndAreRemembered) {
   EXPECT_EQ(settings.extensions, u"java, kt");
 }
 
+TEST_F(SearchWindowTest, ASavedExtensionSetIsShownSelected) {
+  settings.kind = 2;
+  settings.extensions = u"md";  // not among the recent sets
+  Open();
+  EXPECT_EQ(window->formatBox()->SelectedText(), u"Extensions: md");
+  TypeAndWait(u"x");
+  EXPECT_EQ(window->lastRequest().extensions, (std::vector<std::u16string>{u"md"}));
+  EXPECT_EQ(window->lastRequest().kind, DocKind::None);
+}
+
 TEST_F(SearchWindowTest, NameHitsJoinAllFilesAndFollowNameMatchesFirst) {
   AddDocument(u"docs/report.txt", u"the quarterly figures");
   AddDocument(u"docs/quarterly.txt", u"quarterly summary");
