@@ -184,7 +184,13 @@ TEST_F(SearchWindowTest, APreviewWidthIsTakenWhenAtLeast240) {
 
 TEST_F(SearchWindowTest, TypingSearchesOnce015SecondsAfterTheLastKey) {
   AddDocument(u"docs/abc.txt", u"abc and more");
+  AddDocument(u"docs/other.txt", u"something else");
   Open();
+  // Driven as automation does: by the widgets' ids.
+  Toolkit::Widget* box = FindById(window->root(), u"search.box");
+  auto* results = static_cast<ResultList*>(FindById(window->root(), u"search.results"));
+  ASSERT_TRUE(box && results);
+  box->Focus(Toolkit::FocusReason::Keyboard);
   host.Type(u'a');
   host.AdvanceTime(0.1);
   host.Type(u'b');
@@ -195,11 +201,13 @@ TEST_F(SearchWindowTest, TypingSearchesOnce015SecondsAfterTheLastKey) {
   EXPECT_TRUE(window->searchPending());
   host.AdvanceTime(0.002);
   EXPECT_EQ(trace, (std::vector<std::u16string>{u"search \"abc\": 1"}));
-  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"abc.txt"}));
-  EXPECT_EQ(window->countLabel()->text(), u"1 file found");
-  EXPECT_EQ(window->list()->SelectedRow(), 0);  // a new search selects its first row
+  ASSERT_EQ(results->AccessRowCount(), 1);
+  EXPECT_EQ(results->dataSource()->CellText(0, kNameColumn), u"abc.txt");
+  EXPECT_EQ(results->dataSource()->CellText(0, kSizeColumn), u"1 KB");
+  EXPECT_EQ(static_cast<Toolkit::Label*>(FindById(window->root(), u"search.count"))->text(), u"1 file found");
+  EXPECT_EQ(results->SelectedRow(), 0);  // a new search selects its first row
   EXPECT_EQ(previews.back(), P(u"docs/abc.txt") + u" | abc");
-  EXPECT_TRUE(window->wholeDocumentButton()->enabled());
+  EXPECT_TRUE(FindById(window->root(), u"search.whole")->enabled());
 }
 
 TEST_F(SearchWindowTest, AComposingJamoDoesNotNarrowTheSearch) {
