@@ -96,6 +96,8 @@ class SearchWindow {
   // Builds the tree (once) and hands it over; the window keeps pointers into it.
   std::unique_ptr<Widget::Widget> Build();
   // Builds the tree into `host`, starts the status timer and shows the status.
+  // A window's host is mounted once its platform window exists, so that the
+  // timers reach the platform timer.
   void Mount(Widget::Host& host);
   // The window became visible: focus and select the search box, refresh the
   // status and search again when the index changed.

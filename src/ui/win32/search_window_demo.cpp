@@ -189,14 +189,14 @@ int main(int argc, char** argv) {
   DemoWindow window;
   options.title = Text(Str::AppName);
   window.SetMinimumSize(SearchWindow::kMinimumSize);
-  search.Mount(window);
-  auto note = std::make_unique<Widget::Label>(u"(preview)");
-  note->SetMargin({12, 12, 12, 12});
-  search.SetPreview(std::move(note));
   if (!window.Create(options)) {
     std::fprintf(stderr, "cannot create the window\n");
     return 1;
   }
+  search.Mount(window);
+  auto note = std::make_unique<Widget::Label>(u"(preview)");
+  note->SetMargin({12, 12, 12, 12});
+  search.SetPreview(std::move(note));
   window.SetCloseHandler([] {
     Widget::Application::Instance().Quit(0);
     return true;
