@@ -21,9 +21,11 @@ if(WIN32)
   target_link_libraries(corvan_search_window_demo PRIVATE corvan_ui corvan_widget_win32 corvan_warnings shell32 ole32)
 endif()
 
-corvan_add_test(NAME ui_tests
-  SOURCES result_rows_test.cpp result_list_test.cpp search_filters_test.cpp search_window_test.cpp
-  LIBS corvan_ui corvan_widget_testing corvan_testing)
+set(ui_tests result_rows_test.cpp result_list_test.cpp search_filters_test.cpp search_window_test.cpp)
+if(WIN32)
+  list(APPEND ui_tests win32/desktop_shell_test.cpp)
+endif()
+corvan_add_test(NAME ui_tests SOURCES ${ui_tests} LIBS corvan_ui corvan_widget_testing corvan_testing)
 
 # One screenshot per reference of the demo window, compared with a tolerance, in
 # both themes and the three languages (scripts/ui-references.sh records them).
