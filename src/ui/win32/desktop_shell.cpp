@@ -31,7 +31,7 @@ bool ShellExecuteVerb(const wchar_t* verb, std::u16string_view path, ULONG extra
 
 // ---- The drag: one data object offering the file list and the copy effect ----
 
-class FileDropSource : public IDropSource {
+class FileDropSource final : public IDropSource {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (riid == IID_IUnknown || riid == IID_IDropSource) {
@@ -72,7 +72,7 @@ HGLOBAL GlobalCopy(const void* data, size_t size) {
   return memory;
 }
 
-class FileDataObject : public IDataObject {
+class FileDataObject final : public IDataObject {
  public:
   explicit FileDataObject(std::u16string_view path)
       : dropFiles_(DropFilesData(path)), preferredEffect_(RegisterClipboardFormatW(L"Preferred DropEffect")) {}
