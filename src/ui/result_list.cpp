@@ -81,6 +81,8 @@ ResultList::ResultList() {
   SetEmptyText(Text(Str::ResultsPlaceholder));
   SetName(Text(Str::SearchResults));
   SetAutomationId(u"search.results");
+  // Columns wider than the list scroll; the header must not paint over the preview.
+  SetClipToBounds(true);
 
   onActivate = [this](int64_t row) {
     if (const ResultRow* r = RowAt(row); r && commands_) commands_->Open(r->path);

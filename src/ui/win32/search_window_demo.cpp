@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
   if (themeChoice) Widget::SetThemeChoice(*themeChoice);
 
   Settings settings;
+  // Room for all five columns in the screenshots' 960 DIPs: no horizontal scroll bar.
+  settings.previewWidth = 300;
   struct TracingShell : IShellActions {
     bool FileExists(std::u16string_view) override { return true; }
     bool OpenDefault(std::u16string_view) override { return true; }
