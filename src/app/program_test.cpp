@@ -512,8 +512,8 @@ TEST_F(ProgramTest, SettingsOpenOnceAtATimeAndAScopeChangeRestartsTheIndexer) {
   StartShown();
   int nested = 0;
   window->onDialog = [&](const std::u16string&) {
-    // A second request while the dialog is open (the menu and a command) is ignored.
-    if (nested++ == 0) program->RunCommand(u"dialogshot C:\\x.png");
+    // A second request while the dialog is open (from the tray menu) is ignored.
+    if (nested++ == 0) ItemWithId(TrayCommand::Settings).action();
   };
   window->editSettings = [](Settings& settings) {
     settings.allDisks = false;
@@ -525,8 +525,7 @@ TEST_F(ProgramTest, SettingsOpenOnceAtATimeAndAScopeChangeRestartsTheIndexer) {
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(log, (Log{"settings dialog", "hotkey 1 3 70", "indexer stopped", "indexer started"}));
   EXPECT_EQ(engine->lastOptions.roots, std::vector<std::u16string>{u"D:\\Work"});
-  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"command dialogshot C:\\x.png", "hotkey registered",
-                                                     "settings changed"}));
+  EXPECT_EQ(TraceLines(), (std::vector<std::string>{"hotkey registered", "settings changed"}));
 
   window->scopeChanged = false;
   hotkeys->answer = 1;

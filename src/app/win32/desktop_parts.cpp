@@ -72,7 +72,7 @@ class TrayMenuHost : public Kit::ITrayMenuHost, public Widget::Window {
   bool EnsureCreated() {
     if (IsCreated()) return true;
     Widget::WindowOptions options;
-    options.clientSize = {0, 0};
+    options.clientSize = {1, 1};
     options.resizable = false;
     options.minimizeBox = false;
     options.maximizeBox = false;

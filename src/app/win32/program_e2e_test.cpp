@@ -223,14 +223,15 @@ int CopyCorpus(const fs::path& to) {
   return copied;
 }
 
-// Documents whose words the searches below count.
+// Documents whose words the searches below count: made-up words, so that no real
+// document of the corpus matches them.
 void PlantDocuments(const fs::path& docs) {
-  WriteFile(docs / "seoul-1.txt", "서울시청 앞 광장에서 열린 행사 보고서");
-  WriteFile(docs / "seoul-2.txt", "서울 시청 별관 회의록");
-  WriteFile(docs / "busan.txt", "부산 시청 안내문");
-  WriteFile(docs / "budget-1.txt", "The annual budget review is due in March.");
-  WriteFile(docs / "budget-2.txt", "An annual review of the budget, and of the staff.");
-  WriteFile(docs / "budget-3.txt", "Budget draft, second version.");
+  WriteFile(docs / "glued.txt", "뷁퀑궯뛟 앞 광장에서 열린 행사");
+  WriteFile(docs / "spaced.txt", "뷁퀑 궯뛟 별관 회의록");
+  WriteFile(docs / "half.txt", "궯뛟 안내문");
+  WriteFile(docs / "plan-1.txt", "The flumox grindlewort vantrope is due in March.");
+  WriteFile(docs / "plan-2.txt", "A flumox vantrope of the grindlewort, and of the staff.");
+  WriteFile(docs / "plan-3.txt", "Grindlewort sketchling, second version.");
   WriteFile(docs / "zebraquokka.bin", std::string("\x01\x02\x03", 3));
   WriteFile(docs / "code" / "Widget.java", "class Widget { void frobnicate() {} }");
   WriteFile(docs / "code" / "Widget.kt", "fun frobnicate() = Unit");
@@ -272,18 +273,18 @@ TEST_F(ProgramEndToEnd, SearchesFromALaterStartAnswerWithTheirCountAndStatus) {
     int results;
   };
   const Case cases[] = {
-      {"서울 시청", 2},                // Korean words inside longer words, with a space
-      {"서울시청", 1},                 // as written, without the space
-      {"시청", 3},
-      {"\"annual budget review\"", 1},  // a phrase
-      {"annual budget", 2},
-      {"budget -draft", 2},            // an exclusion
-      {"budget", 3},
-      {"zebraquokka", 1},              // a file found by its name only
+      {"뷁퀑 궯뛟", 2},                         // Korean words, also inside a longer word
+      {"뷁퀑궯뛟", 1},                          // the same without the space
+      {"궯뛟", 3},
+      {"\"flumox grindlewort vantrope\"", 1},  // a phrase
+      {"flumox grindlewort", 2},
+      {"grindlewort -sketchling", 2},           // an exclusion
+      {"grindlewort", 3},
+      {"zebraquokka", 1},                       // a file found by its name only
       {"frobnicate", 4},
   };
   for (const Case& c : cases) EXPECT_EQ(program->Search(c.query).results, c.results) << c.query;
-  Instance::Answer answer = program->Search("budget");
+  Instance::Answer answer = program->Search("grindlewort");
   EXPECT_NE(answer.status.find("documents and"), std::string::npos) << answer.status;
 }
 
@@ -334,15 +335,15 @@ TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
   EXPECT_TRUE(program->Traced("dialog Settings saved"));
   EXPECT_TRUE(fs::exists(settings));
 
-  ASSERT_EQ(program->Search("\"annual budget review\"").results, 1);
+  ASSERT_EQ(program->Search("\"flumox grindlewort vantrope\"").results, 1);
   fs::path document = program->root / "document.png";
   EXPECT_EQ(program->Send({"--command", "docshot " + document.string()}).exitCode, 0);
-  EXPECT_TRUE(program->Traced("dialog budget-1.txt saved"));
+  EXPECT_TRUE(program->Traced("dialog plan-1.txt saved"));
   EXPECT_TRUE(fs::exists(document));
 }
 
 TEST_F(ProgramEndToEnd, CloseHidesASecondStartShowsAndQuitSavesThePlacement) {
-  program->Send({"--command", "search budget"});
+  program->Send({"--command", "search grindlewort"});
   EXPECT_TRUE(program->MainWindowVisible());
   EXPECT_EQ(program->Send({"--command", "close"}).exitCode, 0);
   EXPECT_TRUE(program->Traced("window hidden"));
