@@ -37,11 +37,11 @@ if CORVAN_USAGE_API_SECRET='short"; Exec calc' bash "$top/scripts/installer.sh" 
      >/dev/null 2>&1; then fail "a malformed secret was accepted"; fi
 [ ! -e "$work/bad.exe" ] || fail "a refused build left an installer"
 
-bash "$top/scripts/installer.sh" --exe "$program" "$work/setup.exe" >/dev/null
+bash "$top/scripts/installer.sh" --exe "$program" "$work/CorvanSearch-setup.exe" >/dev/null
 ! grep -aq "$CORVAN_USAGE_API_SECRET" "$top/scripts/installer/CorvanSearch.nsi" || fail "secret in the source tree"
 
 install() {
-  wine "$work/setup.exe" /S || fail "silent install failed"
+  wine "$work/CorvanSearch-setup.exe" /S || fail "silent install failed"
   [ -f "$instdir/CorvanSearch.exe" ] || fail "program not installed in $instdir"
   [ -f "$instdir/Uninstall.exe" ] || fail "no uninstaller"
   [ -f "$start_menu/CorvanSearch.lnk" ] || fail "no Start-menu entry"
@@ -57,7 +57,7 @@ trace=$work/trace.txt
         CORVAN_SEARCH_INSTANCE=installer-$$ CORVAN_SEARCH_TRACE="$(winepath -w "$trace")" \
         CORVAN_SEARCH_INDEX="$(winepath -w "$work/index")"
  wine "$instdir/CorvanSearch.exe" --tray & pid=$!
- until_true grep -qx started "$trace" || { kill $pid; fail "the installed program did not start"; }
+ until_true grep -qsx started "$trace" || { kill $pid; fail "the installed program did not start"; }
  wine "$instdir/CorvanSearch.exe" --quit || fail "--quit was not accepted"
  wait $pid || fail "the installed program exited with $?")
 wine reg delete 'HKCU\Software\CorvanSearchInstallerTest' /f >/dev/null 2>&1 || true

@@ -27,6 +27,8 @@ output=${1:-$out/windows/installer/CorvanSearch-0.1.1.0-setup.exe}
 command -v makensis >/dev/null || bash "$top/scripts/setup.sh" >/dev/null
 if [ $build -eq 1 ]; then bash "$top/scripts/build.sh" windows CorvanSearch; fi
 [ -f "$exe" ] || { echo "installer: $exe is missing (build the windows tree first)" >&2; exit 2; }
+exe=$(realpath "$exe")
+output=$(realpath -m "$output")
 
 host='[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*'
 declare -A forms=(
@@ -65,6 +67,9 @@ for name in UpdateServer UpdatePagePrefix UsageServer UsageMeasurementId UsageAp
   echo "WriteRegStr HKCU \"\${SETTINGS_KEY}\" \"$name\" \"$value\"" >> "$config"
 done
 
-makensis -V2 -INPUTCHARSET UTF8 -DEXE="$exe" -DOUTFILE="$output" -DCONFIG="$config" \
+# The debugging information stays behind: the installed program is stripped.
+x86_64-w64-mingw32-strip -o "$work/CorvanSearch.exe" "$exe"
+makensis -V2 -INPUTCHARSET UTF8 -DEXE="$work/CorvanSearch.exe" -DOUTFILE="$output" -DCONFIG="$config" \
   "$top/scripts/installer/CorvanSearch.nsi"
+chmod +x "$output"
 echo "installer: $output"

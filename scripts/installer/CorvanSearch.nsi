@@ -7,7 +7,8 @@
 ; CONFIG (a generated file of WriteRegStr lines for the product configuration).
 ; Silent use: setup.exe /S; Uninstall.exe /S [/REMOVEINDEX].
 
-Unicode true
+; A 64-bit installer for a 64-bit program (and systems without 32-bit support).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "FileFunc.nsh"
@@ -31,6 +32,7 @@ VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey /LANG=0 "LegalCopyright" "CorvanLabs"
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\Korean.nlf"

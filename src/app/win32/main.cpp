@@ -17,6 +17,7 @@
 #include "platform/env.h"
 #include "widget/application.h"
 #include "widget/toolkit_text.h"
+#include "widget/win32/graphics_device.h"
 #include "widget/win32/toolkit.h"
 
 using namespace Corvan::Search::App;
@@ -101,10 +102,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   CommandLine commandLine = ParseCommandLine(Arguments());
   const LaunchEnvironment& environment = ProcessEnvironment();
   SetTraceFile(environment.traceFile);
-  if (!Widget::InitToolkit({true, true}, std::u16string(kProductName), std::u16string(kProductName))) return 1;
+  // The graphics warm-up starts only once this is the first instance: a later
+  // start ends within moments, and ending while the warm-up threads are still
+  // inside the graphics driver can crash the process on its way out.
+  if (!Widget::InitToolkit({false, true}, std::u16string(kProductName), std::u16string(kProductName))) return 1;
 
   Kit::SingleInstance instance(InstanceId(environment));
   if (!instance.IsFirst()) return instance.Send(HandOverCommand(commandLine), kHandOverTimeoutMs) ? 0 : 1;
   if (commandLine.quit) return 0;
+  Widget::GraphicsDevice::Instance().StartPrewarm();
   return RunFirstInstance(commandLine, environment, instance);
 }

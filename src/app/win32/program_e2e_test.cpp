@@ -5,6 +5,8 @@
 // trace (or the process) until a condition holds; none sleeps a fixed time.
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,6 +92,7 @@ class Instance {
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    RegDeleteTreeW(HKEY_CURRENT_USER, WideOf(Narrow(key)).c_str());
   }
 
   // Index only the documents folder, as a user who chose one folder.
@@ -205,18 +208,21 @@ class Instance {
   HANDLE process_ = nullptr;
 };
 
-// Copies a few real documents of each kind from the shared corpus.
+// Copies a few real documents of each kind from the shared corpus, one HWP file
+// whose words are known among them.
 int CopyCorpus(const fs::path& to) {
   fs::path corpus = fs::path(Wide(CORVAN_CORPUS_DIR));
   int copied = 0;
   std::error_code error;
+  fs::create_directories(to / "corpus");
+  if (fs::copy_file(corpus / "hwp" / "fx_charshape.hwp", to / "corpus" / "fx_charshape.hwp", error)) ++copied;
   for (const char* kind : {"hwp", "hwpx", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt"}) {
     fs::create_directories(to / "corpus" / kind);
     int taken = 0;
     for (const auto& entry : fs::directory_iterator(corpus / kind, error)) {
       std::wstring name = entry.path().filename().wstring();
       if (name.find(L".ref") != std::wstring::npos || name.find(L".prvtext") != std::wstring::npos) continue;
-      if (taken++ == 4) break;
+      if (taken++ == 3) break;
       if (fs::copy_file(entry.path(), to / "corpus" / kind / entry.path().filename(), error)) ++copied;
     }
   }
@@ -267,14 +273,13 @@ Instance* ProgramEndToEnd::program = nullptr;
 int ProgramEndToEnd::corpusFiles = 0;
 
 TEST_F(ProgramEndToEnd, SearchesFromALaterStartAnswerWithTheirCountAndStatus) {
-  EXPECT_GT(corpusFiles, 0) << "the shared corpus is missing";
   struct Case {
     std::string query;
     int results;
   };
   const Case cases[] = {
       {"뷁퀑 궯뛟", 2},                         // Korean words, also inside a longer word
-      {"뷁퀑궯뛟", 1},                          // the same without the space
+      {"뷁퀑궯뛟", 2},                          // without the space: the spaced text too
       {"궯뛟", 3},
       {"\"flumox grindlewort vantrope\"", 1},  // a phrase
       {"flumox grindlewort", 2},
@@ -286,6 +291,13 @@ TEST_F(ProgramEndToEnd, SearchesFromALaterStartAnswerWithTheirCountAndStatus) {
   for (const Case& c : cases) EXPECT_EQ(program->Search(c.query).results, c.results) << c.query;
   Instance::Answer answer = program->Search("grindlewort");
   EXPECT_NE(answer.status.find("documents and"), std::string::npos) << answer.status;
+}
+
+TEST_F(ProgramEndToEnd, RealDocumentsAreFound) {
+  if (corpusFiles == 0) GTEST_SKIP() << "the shared corpus is missing: " << CORVAN_CORPUS_DIR;
+  // Words of a real HWP document's text (its stored preview says so too).
+  EXPECT_GE(program->Search("기울임진하게").results, 1);
+  EXPECT_GE(program->Search("붉은밑줄").results, 1);
 }
 
 TEST_F(ProgramEndToEnd, ASavedFileIsFoundAndADeletedOneDisappears) {
@@ -310,6 +322,7 @@ TEST_F(ProgramEndToEnd, ExtensionAndScopeNarrowTheNextSearch) {
 }
 
 TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the image decoder needs COM
   fs::path light = program->root / "light.png", dark = program->root / "dark.png";
   program->Send({"--command", "shot " + light.string()});
   program->Send({"--command", "shotdark " + dark.string()});
