@@ -18,10 +18,12 @@ RARE = "zyxwvut"
 def make_corpus(root, documents, seed=11):
     rng = random.Random(seed)
     korean = ["".join(rng.choice(SYLLABLES) for _ in range(rng.randint(2, 4))) for _ in range(3000)]
+    made = set()
     for i in range(documents):
         folder = os.path.join(root, "p%03d" % (i // 1000 % 1000), "d%02d" % (i % 10))
-        if i % 10 == 0 or i < 10:
+        if folder not in made:
             os.makedirs(folder, exist_ok=True)
+            made.add(folder)
         words = [rng.choice(korean) if rng.random() < 0.45 else rng.choice(WORDS) for _ in range(rng.randint(8, 16))]
         if i % 2000 == 1:
             words.insert(rng.randrange(len(words)), RARE)
