@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "base/utf.h"
 #include "peak_sampler.h"
@@ -139,16 +141,23 @@ void BM_AddDocuments(benchmark::State& state) {
       return;
     }
     DocumentGenerator generator(1);
-    std::u16string text;
+    // Documents are generated in small batches and each batch is timed as a whole, so
+    // that neither generating nor reading the clocks counts as the store's work.
+    constexpr uint32_t kBatch = 64;
+    std::vector<std::u16string> texts(kBatch);
+    std::vector<Search::DocRecord> records(kBatch);
     PeakSampler peak;
     Clock::duration busy{};
     double cpu = 0;
-    for (uint32_t n = 0; n < kDocuments; ++n) {
-      generator.Next(text);
-      Search::DocRecord record = Record(generator.Path(n), n);
+    for (uint32_t n = 0; n < kDocuments; n += kBatch) {
+      const uint32_t count = std::min(kBatch, kDocuments - n);
+      for (uint32_t i = 0; i < count; ++i) {
+        generator.Next(texts[i]);
+        records[i] = Record(generator.Path(n + i), n + i);
+      }
       const auto t0 = Clock::now();
       const double c0 = ThreadCpuSeconds();
-      store.AddDocument(record, text);
+      for (uint32_t i = 0; i < count; ++i) store.AddDocument(records[i], texts[i]);
       cpu += ThreadCpuSeconds() - c0;
       busy += Clock::now() - t0;
     }
