@@ -136,7 +136,7 @@ WholeDocumentDialog::WholeDocumentDialog(WholeDocumentText text, float viewerHei
 WholeDocumentDialog::~WholeDocumentDialog() = default;
 
 void WholeDocumentDialog::OnArranged() {
-  if (firstShown_ || (!view_->lines().empty() && view_->LineTop(0) < 0)) return;
+  if (firstShown_ || viewer_->viewport().height <= 0) return;
   firstShown_ = true;
   if (MatchCount() > 0) GoTo(0);
 }
@@ -147,8 +147,16 @@ void WholeDocumentDialog::GoTo(int32_t k) {
   current_ = ((k % count) + count) % count;
   const int32_t line = text_.matching[size_t(current_)];
   view_->SetCurrentLine(line);
-  const float top = view_->LineTop(line);
-  if (top >= 0) viewer_->ScrollTo(viewer_->offset().x, std::max(0.0f, top - kLineMargin));
+  // Lines above the target may get their real heights once laid out, which moves
+  // it; every block gets its real height once, so the rounds end.
+  const float viewport = viewer_->viewport().height;
+  float y = 0;
+  for (size_t round = 0; round <= view_->blocks().size() && view_->LineTop(line) >= 0; ++round) {
+    y = std::max(0.0f, view_->LineTop(line) - kLineMargin);
+    if (!view_->Realize(y, y + viewport)) break;
+  }
+  viewer_->Refit();
+  viewer_->ScrollTo(viewer_->offset().x, y);
   position_->SetText(Format(Str::MatchingLineOf, {GroupDigits(uint64_t(current_ + 1)), GroupDigits(uint64_t(count))}));
 }
 

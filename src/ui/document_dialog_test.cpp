@@ -121,6 +121,49 @@ TEST_F(WholeDocumentDialogTest, F3AndTheButtonsStepThroughMatchingLinesAndWrap) 
   EXPECT_EQ(title, u"plan.txt");
 }
 
+TEST_F(WholeDocumentDialogTest, LongDocumentsLayOutOnlyWhatIsShownAndStillLandOnTheLine) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string line = u"row " + Num(size_t(i));
+    if (i % 3 == 0) {
+      for (int w = 0; w < 40; ++w) line += u" wrapping words";  // several visual lines, not what is estimated
+    }
+    if (i == 2500 || i == 20) line += u" target";
+    text += line + u"\n";
+  }
+  engine->metrics.narrowAdvance = 0.3f;  // narrower than the estimate assumes: real heights differ from it
+  WholeDocumentDialog dialog(SplitWholeDocument(text, u"target"), 400);
+  windows->onDialog = [&](FakeDialogWindow& d) {
+    PreviewView* view = dialog.view();
+    auto expectLanded = [&](int32_t line) {
+      EXPECT_EQ(view->currentLine(), line);
+      EXPECT_FLOAT_EQ(dialog.viewer()->offset().y, view->LineTop(line) - 60);
+      // Everything in sight has its real height: the blocks are packed by them.
+      const float top = dialog.viewer()->offset().y;
+      for (size_t i = 1; i < view->blocks().size(); ++i) {
+        const auto& b = view->blocks()[i];
+        if (b.y + b.height < top || b.y > top + 400) continue;
+        EXPECT_TRUE(b.exact) << "block " << i;
+        const auto& before = view->blocks()[i - 1];
+        EXPECT_FLOAT_EQ(b.y, before.y + before.height + before.gapAfter);
+      }
+    };
+    expectLanded(20);
+    d.testHost.PressKey(WholeDocumentDialog::kKeyF3);
+    d.testHost.Layout();
+    expectLanded(2500);
+    EXPECT_LT(engine->layoutsMade, 400) << "3000 lines, only those near the viewport laid out";
+    d.testHost.PressKey(W::Key::End);
+    d.testHost.Layout();
+    d.testHost.Layout();
+    EXPECT_FLOAT_EQ(dialog.viewer()->offset().y + 400, dialog.viewer()->extent().height);
+    const auto& last = view->blocks().back();
+    EXPECT_TRUE(last.exact);
+    EXPECT_FLOAT_EQ(view->contentHeight(), last.y + last.height + 14);
+  };
+  dialog.ShowModal(&owner, u"long.txt");
+}
+
 TEST_F(WholeDocumentDialogTest, ALineNearTheTopIsNotScrolledAboveZero) {
   WholeDocumentDialog dialog(SplitWholeDocument(Document(50, {1, 40}), u"target"), 300);
   windows->onDialog = [&](FakeDialogWindow&) {

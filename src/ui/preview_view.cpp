@@ -99,8 +99,8 @@ void PreviewView::SetCurrentLine(int32_t index) {
 }
 
 float PreviewView::LineTop(int32_t index) const {
-  if (index < 0 || size_t(index) >= lineTops_.size()) return -1;
-  return lineTops_[size_t(index)];
+  if (index < 0 || size_t(index) >= lineBlocks_.size() || lineBlocks_[size_t(index)] < 0) return -1;
+  return blocks_[size_t(lineBlocks_[size_t(index)])].y;
 }
 
 void PreviewView::SetCompact(bool compact) {
@@ -116,45 +116,136 @@ void PreviewView::Relayout() {
 }
 
 W::Size PreviewView::MeasureOverride(W::Size available) {
-  float width = std::isfinite(available.width) && available.width < W::kUnboundedLayoutLength ? available.width
-                                                                                             : kUnboundedWidth;
+  const bool bounded = std::isfinite(available.width) && available.width < W::kUnboundedLayoutLength;
+  // Containers probe with an unbounded width before they give the real one: the
+  // blocks laid out already answer the probe, so that it costs no second layout.
+  if (!bounded && layoutWidth_ >= 0) return {kUnboundedWidth, contentHeight_};
+  const float width = bounded ? available.width : kUnboundedWidth;
   if (width != layoutWidth_) LayOut(width);
   return {width, contentHeight_};
 }
 
-void PreviewView::LayOut(float width) {
-  const W::Theme& theme = CurrentTheme();
-  const float contentWidth = std::max(40.0f, width - 2 * kInset);
+W::FontSpec PreviewView::FontOf(BlockKind kind) const {
+  const float body = CurrentTheme().bodyFontSize;
+  switch (kind) {
+    case BlockKind::Name: return {{}, body + 2, 600};
+    case BlockKind::Line: return {{}, body, 400};
+    case BlockKind::Folder:
+    case BlockKind::Message: break;
+  }
+  return {{}, body - 1, 400};
+}
+
+W::TextLayout PreviewView::LayoutOf(const Block& block) const {
   const W::TextStyle wrapping{W::TextAlignment::Leading, W::ParagraphAlignment::Top, W::TextWrapping::WrapBreakWords,
                               W::TextTrimming::None};
-  const W::FontSpec nameFont{{}, theme.bodyFontSize + 2, 600};
-  const W::FontSpec lineFont{{}, theme.bodyFontSize, 400};
-  const W::FontSpec smallFont{{}, theme.bodyFontSize - 1, 400};
+  return W::TextLayout::Create(TextOf(block), FontOf(block.kind), {contentWidth_, W::kUnboundedLayoutLength}, wrapping);
+}
 
+float PreviewView::EstimatedHeight(const Block& block) const {
+  const W::FontSpec font = FontOf(block.kind);
+  float advance = 0;
+  for (char16_t u : TextOf(block)) advance += u >= 0x1100 ? font.size : font.size * 0.55f;
+  return std::max(1.0f, std::ceil(advance / contentWidth_)) * estimatedLineHeight_;
+}
+
+void PreviewView::LayOut(float width) {
+  contentWidth_ = std::max(40.0f, width - 2 * kInset);
   blocks_.clear();
-  lineTops_.assign(lines_.size(), -1);
-  float y = kInset;
-  float bottom = kInset;
-  auto add = [&](std::u16string_view text, const W::FontSpec& font, BlockKind kind, int32_t line, float gapAfter) {
-    Block block{W::TextLayout::Create(text, font, {contentWidth, W::kUnboundedLayoutLength}, wrapping), y, kind, line};
-    bottom = y + block.layout.Size().height;
-    y = bottom + gapAfter;
+  lineBlocks_.assign(lines_.size(), -1);
+  liveLayouts_ = 0;
+  auto add = [&](BlockKind kind, int32_t line, float gapAfter) {
+    Block block;
+    block.kind = kind;
+    block.line = line;
+    block.gapAfter = gapAfter;
     blocks_.push_back(std::move(block));
   };
-  if (!name_.empty()) add(name_, nameFont, BlockKind::Name, -1, 2);
-  if (!folder_.empty()) add(folder_, smallFont, BlockKind::Folder, -1, 14);
-  bool anyLine = false;
+  if (!name_.empty()) add(BlockKind::Name, -1, 2);
+  if (!folder_.empty()) add(BlockKind::Folder, -1, 14);
   for (size_t i = 0; i < lines_.size(); ++i) {
-    lineTops_[i] = y;
     if (lines_[i].snippet.empty()) continue;
-    add(lines_[i].snippet, lineFont, BlockKind::Line, int32_t(i), compact_ ? 3 : 10);
-    anyLine = true;
+    lineBlocks_[i] = int32_t(blocks_.size());
+    add(BlockKind::Line, int32_t(i), compact_ ? 3 : 10);
   }
-  if (anyLine) y += 4;
-  if (!message_.empty()) add(message_, smallFont, BlockKind::Message, -1, 0);
-  contentHeight_ = bottom + kInset;
+  if (!blocks_.empty() && blocks_.back().kind == BlockKind::Line) blocks_.back().gapAfter += 4;
+  if (!message_.empty()) add(BlockKind::Message, -1, 0);
+
+  // A compact view may hold thousands of long lines: their layouts are made when
+  // they come into view, and until then their heights are estimated.
+  if (compact_) {
+    estimatedLineHeight_ =
+        W::TextLayout::Create(u"Ag", FontOf(BlockKind::Line), {contentWidth_, W::kUnboundedLayoutLength}, {})
+            .Size()
+            .height;
+  }
+  for (Block& block : blocks_) {
+    if (compact_ && block.kind == BlockKind::Line) {
+      block.height = EstimatedHeight(block);
+    } else {
+      block.layout = LayoutOf(block);
+      block.height = block.layout.Size().height;
+      block.exact = true;
+      ++liveLayouts_;
+    }
+  }
+  PlaceFrom(0);
   layoutWidth_ = width;
   if (onLayoutChanged) onLayoutChanged();
+}
+
+void PreviewView::PlaceFrom(size_t first) {
+  float y = first == 0 ? kInset : blocks_[first - 1].y + blocks_[first - 1].height + blocks_[first - 1].gapAfter;
+  for (size_t i = first; i < blocks_.size(); ++i) {
+    blocks_[i].y = y;
+    y += blocks_[i].height + blocks_[i].gapAfter;
+  }
+  contentHeight_ = blocks_.empty() ? 2 * kInset : blocks_.back().y + blocks_.back().height + kInset;
+}
+
+bool PreviewView::Realize(float top, float bottom) {
+  if (blocks_.empty()) return false;
+  auto first = std::partition_point(blocks_.begin(), blocks_.end(),
+                                    [&](const Block& b) { return b.y + b.height + b.gapAfter <= top; });
+  bool changed = false;
+  for (size_t i = size_t(first - blocks_.begin()); i < blocks_.size() && blocks_[i].y <= bottom; ++i) {
+    Block& block = blocks_[i];
+    if (block.layout.Empty()) {
+      block.layout = LayoutOf(block);
+      ++liveLayouts_;
+    }
+    if (!block.exact) {
+      block.exact = true;
+      const float height = block.layout.Size().height;
+      if (height != block.height) {
+        block.height = height;
+        PlaceFrom(i + 1);
+        changed = true;
+      }
+    }
+  }
+  if (liveLayouts_ > kLayoutLimit) DropLayoutsOutside(top - kKeptDistance, bottom + kKeptDistance);
+  if (changed) {
+    InvalidateMeasure();
+    if (onLayoutChanged) onLayoutChanged();
+  }
+  return changed;
+}
+
+void PreviewView::DropLayoutsOutside(float top, float bottom) {
+  for (Block& block : blocks_) {
+    if (block.layout.Empty() || block.kind != BlockKind::Line) continue;
+    if (block.y + block.height >= top && block.y <= bottom) continue;
+    block.layout = {};
+    --liveLayouts_;
+  }
+}
+
+void PreviewView::ArrangeOverride(W::Size final) {
+  W::Widget::ArrangeOverride(final);
+  if (!compact_) return;
+  auto [top, bottom] = VisibleSpan();
+  Realize(top, bottom);
 }
 
 std::u16string_view PreviewView::TextOf(const Block& block) const {
@@ -190,9 +281,13 @@ void PreviewView::OnRender(W::Canvas& canvas) {
   const W::Theme& theme = CurrentTheme();
   const bool dark = theme.mode == W::ThemeMode::Dark;
   auto [visibleTop, visibleBottom] = VisibleSpan();
-  for (const Block& block : blocks_) {
-    const W::Size size = block.layout.Size();
-    if (block.y + size.height < visibleTop || block.y > visibleBottom) continue;
+  for (Block& block : blocks_) {
+    if (block.y + block.height < visibleTop || block.y > visibleBottom || !block.exact) continue;
+    if (block.layout.Empty()) {
+      block.layout = LayoutOf(block);
+      ++liveLayouts_;
+    }
+    const W::Size size{block.layout.Size().width, block.height};
     const bool current = block.kind == BlockKind::Line && block.line == currentLine_;
     const HighlightRanges& ranges = RangesOf(block);
     if (block.kind == BlockKind::Line && (!compact_ || current || !ranges.empty())) {
@@ -217,6 +312,13 @@ void PreviewView::OnRender(W::Canvas& canvas) {
 // ---- PreviewScroller ----
 
 PreviewScroller::PreviewScroller() { SetTabStop(true); }
+
+void PreviewScroller::Refit() {
+  const W::Size size = this->size();
+  if (size.width <= 0 || size.height <= 0) return;
+  Measure(size);
+  Arrange({position().x, position().y, size.width, size.height});
+}
 
 bool PreviewScroller::OnKeyDown(const W::KeyEvent& e) {
   if (e.modifiers & (W::Modifier::Ctrl | W::Modifier::Alt)) return false;

@@ -34,11 +34,17 @@ class PreviewView : public ::Corvan::Widget::Widget {
  public:
   enum class BlockKind : int32_t { Name = 0, Folder = 1, Message = 2, Line = 3 };
   struct Block {
-    ::Corvan::Widget::TextLayout layout;
+    ::Corvan::Widget::TextLayout layout;  // empty until needed (compact lines)
     float y = 0;
+    float height = 0;
+    float gapAfter = 0;
     BlockKind kind = BlockKind::Line;
-    int32_t line = -1;  // the line's index for line blocks
+    int32_t line = -1;   // the line's index for line blocks
+    bool exact = false;  // the height is the layout's, not an estimate
   };
+  // Compact views keep at most this many line layouts, those near the viewport.
+  static constexpr size_t kLayoutLimit = 400;
+  static constexpr float kKeptDistance = 2000;
 
   PreviewView();
 
@@ -49,9 +55,14 @@ class PreviewView : public ::Corvan::Widget::Widget {
   void ShowMessage(std::u16string text);
   // -1 for none.
   void SetCurrentLine(int32_t index);
-  // The top of line `index` in local DIPs as last laid out; -1 when the line is
-  // not laid out (out of range, or not measured yet).
+  // The top of line `index` in local DIPs as last laid out; -1 when the line has
+  // no block (out of range, empty, or not measured yet).
   float LineTop(int32_t index) const;
+  // Makes the layouts of the blocks between `top` and `bottom` (local DIPs) and
+  // replaces their estimated heights; blocks above `top` keep their places.
+  // True when a height changed. A compact view does this for what its scroll
+  // viewer shows each time it is arranged.
+  bool Realize(float top, float bottom);
   // Compact: closer lines, and bars only on the current line and lines with highlights.
   void SetCompact(bool compact);
   // Runs after every new layout of the blocks.
@@ -72,6 +83,7 @@ class PreviewView : public ::Corvan::Widget::Widget {
 
  protected:
   ::Corvan::Widget::Size MeasureOverride(::Corvan::Widget::Size available) override;
+  void ArrangeOverride(::Corvan::Widget::Size final) override;
   void OnRender(::Corvan::Widget::Canvas& canvas) override;
   void OnThemeChanged() override { Relayout(); }
   void OnDpiChanged() override { Relayout(); }
@@ -79,6 +91,12 @@ class PreviewView : public ::Corvan::Widget::Widget {
  private:
   void Relayout();
   void LayOut(float width);
+  ::Corvan::Widget::FontSpec FontOf(BlockKind kind) const;
+  ::Corvan::Widget::TextLayout LayoutOf(const Block& block) const;
+  float EstimatedHeight(const Block& block) const;
+  // Sets the places of the blocks from `first` on after the heights before them.
+  void PlaceFrom(size_t first);
+  void DropLayoutsOutside(float top, float bottom);
   std::u16string_view TextOf(const Block& block) const;
   const HighlightRanges& RangesOf(const Block& block) const;
   // The vertical span of the content that can be seen: the viewport of an
@@ -92,8 +110,11 @@ class PreviewView : public ::Corvan::Widget::Widget {
   HighlightRanges nameRanges_;
   HighlightRanges folderRanges_;
   std::vector<Block> blocks_;
-  std::vector<float> lineTops_;  // per line, -1 when not laid out
+  std::vector<int32_t> lineBlocks_;  // per line, its block or -1
+  size_t liveLayouts_ = 0;
   float layoutWidth_ = -1;
+  float contentWidth_ = 0;
+  float estimatedLineHeight_ = 0;
   float contentHeight_ = 0;
   int32_t currentLine_ = -1;
   bool compact_ = false;
@@ -107,6 +128,9 @@ class PreviewScroller : public ::Corvan::Widget::ScrollViewer {
   static constexpr float kKeyStep = 40;
 
   PreviewScroller();
+  // Measures and arranges again in the place it has, so that content whose height
+  // changed since the last layout can be scrolled within its new extent at once.
+  void Refit();
   bool IsFocusable() const override { return true; }
   std::u16string ClassName() const override { return u"CorvanSearch.PreviewScroller"; }
 

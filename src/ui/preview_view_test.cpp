@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/messages.h"
 #include "index/index_store.h"
 #include "testing/temp_folder.h"
@@ -169,6 +171,23 @@ TEST_F(PreviewViewTest, InsideAScrollerOnlyTheVisibleBlocksArePainted) {
   auto texts = host.Frame().CallsOf(CanvasOp::DrawTextLayout);
   EXPECT_GT(texts.size(), 10u);
   EXPECT_LT(texts.size(), 30u) << "600 DIPs of 26.8 DIP lines";
+}
+
+TEST_F(PreviewViewTest, ACompactViewKeepsOnlyTheLayoutsNearWhatIsShown) {
+  view->SetCompact(true);
+  view->Show(u"", u"", std::vector<MatchLine>(3000, Line(u"a line")), u"", {}, {});
+  view->Measure({400, INFINITY});
+  auto live = [&] {
+    return std::count_if(view->blocks().begin(), view->blocks().end(), [](const auto& b) { return !b.layout.Empty(); });
+  };
+  EXPECT_EQ(live(), 0) << "nothing laid out before it is shown";
+  for (float top = 0; top < view->contentHeight(); top += 400) view->Realize(top, top + 400);
+  EXPECT_LE(size_t(live()), PreviewView::kLayoutLimit + 200);
+  EXPECT_TRUE(std::all_of(view->blocks().begin(), view->blocks().end(), [](const auto& b) { return b.exact; }))
+      << "heights once known are kept";
+  const auto& last = view->blocks().back();
+  EXPECT_FALSE(last.layout.Empty()) << "what is shown keeps its layout";
+  EXPECT_TRUE(view->blocks().front().layout.Empty());
 }
 
 TEST_F(PreviewViewTest, AccessibleNameCarriesNameLinesAndMessage) {

@@ -3,7 +3,7 @@
 // theme, for screenshots.
 //   --lang en|ko|ja            texts and sample content, default en
 //   --theme light|dark         fixed theme, default light
-//   --show preview|document|settings|extensions|extensions-error
+//   --show preview|document|document-large|settings|extensions|extensions-error
 //   --position X,Y             where the pane's window goes (screen pixels)
 // Once what is shown is on the screen it prints "ready <left> <top> <width>
 // <height>": the client area of the dialog (or of the pane's window) in screen
@@ -154,9 +154,20 @@ int main(int argc, char** argv) {
   W::Kit::MemoryRegistry registry;
   SettingsStore store(registry, SettingsLocation::For(std::u16string(u"Software\\CorvanSearchDemo")), u"C:\\demo.exe");
 
+  LARGE_INTEGER frequency, opening = {};
+  QueryPerformanceFrequency(&frequency);
   auto openDialog = [&] {
+    QueryPerformanceCounter(&opening);
     if (show == "document") {
       OpenWholeDocument(&window, true, sample.path, sample.text, sample.query);
+    } else if (show == "document-large") {
+      // The most the dialog shows: 3000 lines of 4000 characters, a match on every 50th.
+      std::u16string line;
+      while (line.size() < 4000) line += u"The quarterly figures are compared with the plan of the year. ";
+      line.resize(size_t(std::atoi(std::getenv("DEMO_LINE") ? std::getenv("DEMO_LINE") : "4000")));
+      std::u16string text;
+      for (int i = 0; i < 3100; ++i) text += (i % 50 == 7 ? sample.query + u" " + line : line) + u"\n";
+      OpenWholeDocument(&window, true, sample.path, text, sample.query);
     } else if (show == "settings") {
       Settings settings;
       settings.allDisks = false;
@@ -189,6 +200,11 @@ int main(int argc, char** argv) {
     if (!Presented(*target)) return;
     announced = true;
     W::Rect area = ClientRectOf(*target);
+    if (opening.QuadPart) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      std::printf("shown after %.0f ms\n", double(now.QuadPart - opening.QuadPart) * 1000 / double(frequency.QuadPart));
+    }
     std::printf("ready %.0f %.0f %.0f %.0f\n", area.x, area.y, area.width, area.height);
     std::fflush(stdout);
   }, true);
