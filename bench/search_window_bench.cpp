@@ -1,7 +1,9 @@
 // The search window from the search timer firing to the result list painted:
 // 200,000 synthetic documents of about 2 KB of mixed Korean and English text in a
 // real index folder plus 1,000,000 names of other files, the window mounted in the
-// toolkit's test host (recording canvas, fixed-metrics text engine). Reports the
+// toolkit's test host (recording canvas, fixed-metrics text engine), or in the
+// Windows build in a real window drawn by Direct2D (run it under Wine with an X
+// display and CORVAN_WIDGET_FORCE_WARP=1). Reports the
 // the engine's two searches on their own (medians), then the median and 99th
 // percentile of RunSearch (searches, merge, rows, list refresh) and the median of
 // RunSearch followed by a frame.
@@ -23,6 +25,10 @@
 #include "widget/testing/fake_platform_services.h"
 #include "widget/testing/fake_text_engine.h"
 #include "widget/testing/test_host.h"
+#ifdef _WIN32
+#include "widget/win32/toolkit.h"
+#include "widget/win32/window.h"
+#endif
 
 namespace {
 
@@ -112,9 +118,23 @@ int main() {
   std::printf("index: %d documents and %d names in %.1f s\n", kDocuments, kNames,
               std::chrono::duration<double>(Clock::now() - start).count());
 
+#ifdef _WIN32
+  if (!Corvan::Widget::InitToolkit({true, true}, u"CorvanBench", u"CorvanBench")) return 1;
+  Corvan::Widget::Window host;
+  Corvan::Widget::WindowOptions options;
+  options.clientSize = SearchWindow::kDefaultSize;
+  if (!host.Create(options)) {
+    std::fprintf(stderr, "cannot create the window\n");
+    return 1;
+  }
+  auto frame = [&] { host.RenderFrame(); };
+#else
   Corvan::Widget::Testing::ScopedFakeTextEngine engine;
   Corvan::Widget::Testing::ScopedFakePlatformServices platform;
   Corvan::Widget::Testing::TestHost host;
+  host.SetClientSize(SearchWindow::kDefaultSize);
+  auto frame = [&] { host.Frame(); };
+#endif
   struct NoShell : IShellActions {
     bool FileExists(std::u16string_view) override { return true; }
     bool OpenDefault(std::u16string_view) override { return true; }
@@ -134,8 +154,10 @@ int main() {
   services.automation = true;
   SearchWindow window(services);
   window.Mount(host);
-  host.SetClientSize(SearchWindow::kDefaultSize);
-  host.Frame();
+#ifdef _WIN32
+  host.Show();
+#endif
+  frame();
 
   struct Query {
     const char* label;
@@ -156,7 +178,7 @@ int main() {
       auto t0 = Clock::now();
       window.RunSearch(false);
       auto t1 = Clock::now();
-      host.Frame();
+      frame();
       auto t2 = Clock::now();
       searchMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       frameMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
