@@ -41,6 +41,16 @@ constexpr int kNames = 1000000;
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// "/a/b" as a path of the host: "C:\a\b" on Windows.
+std::u16string HostPath(std::u16string path) {
+#ifdef _WIN32
+  for (char16_t& c : path) c = c == u'/' ? u'\\' : c;
+  return u"C:" + path;
+#else
+  return path;
+#endif
+}
+
 struct Vocabulary {
   std::vector<std::u16string> latin, korean;
   explicit Vocabulary(std::mt19937& rng) {
@@ -100,8 +110,8 @@ int main() {
   Vocabulary vocabulary(rng);
   auto start = Clock::now();
   for (int i = 0; i < kDocuments; ++i) {
-    std::u16string path = u"/bench/" + Ascii("p" + std::to_string(i % 97)) + u"/" +
-                          Ascii("doc" + std::to_string(i)) + (i % 3 ? u".txt" : u".docx");
+    std::u16string path = HostPath(u"/bench/" + Ascii("p" + std::to_string(i % 97)) + u"/" +
+                                   Ascii("doc" + std::to_string(i)) + (i % 3 ? u".txt" : u".docx"));
     store.AddDocument({path, 2000 + uint64_t(i % 5000), 133000000000000000ull + uint64_t(i) * 10000000,
                        i % 3 ? DocKind::Text : DocKind::Docx, ExtractOutcome::Read},
                       MakeText(rng, vocabulary, i));
@@ -110,8 +120,8 @@ int main() {
   NameIndex names;
   names.BeginPass();
   for (int i = 0; i < kNames; ++i) {
-    std::u16string path = u"/files/" + Ascii("f" + std::to_string(i % 4999)) + u"/" +
-                          Ascii("item" + std::to_string(i)) + (i % 7 == 0 ? u" common.bin" : u".dat");
+    std::u16string path = HostPath(u"/files/" + Ascii("f" + std::to_string(i % 4999)) + u"/" +
+                                   Ascii("item" + std::to_string(i)) + (i % 7 == 0 ? u" common.bin" : u".dat"));
     names.PutName(path, uint64_t(i), 133000000000000000ull + uint64_t(i));
   }
   names.EndPass();
