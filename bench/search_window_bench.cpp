@@ -4,7 +4,8 @@
 // toolkit's test host (recording canvas, fixed-metrics text engine), or in the
 // Windows build in a real window drawn by Direct2D (run it under Wine with an X
 // display and CORVAN_WIDGET_FORCE_WARP=1). Reports the
-// the engine's two searches on their own (medians), then the median and 99th
+// the engine's two searches on their own and the cells of the document hits
+// (medians), then the median and 99th
 // percentile of RunSearch (searches, merge, rows, list refresh) and the median of
 // RunSearch followed by a frame.
 #include <algorithm>
@@ -179,8 +180,8 @@ int main() {
       {"two-syllable Korean word (1%)", u"한강"},
       {"phrase (0.5%)", u"\"quarterly report\""},
   };
-  std::printf("%-32s %6s %10s %10s %10s %10s %10s\n", "query", "rows", "docs ms", "names ms", "window ms",
-              "p99 ms", "+frame ms");
+  std::printf("%-32s %6s %10s %10s %10s %10s %10s %10s\n", "query", "rows", "docs ms", "names ms", "cells ms",
+              "window ms", "p99 ms", "+frame ms");
   for (const Query& q : queries) {
     window.searchBox()->SetText(q.line);
     std::vector<double> searchMs, frameMs;
@@ -194,20 +195,26 @@ int main() {
       frameMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
     }
     // The engine's share: the same two searches the window ran, on their own.
-    std::vector<double> documentsMs, namesMs;
+    // And the rows' share: formatting the cells of the hits.
+    std::vector<double> documentsMs, namesMs, rowsMs;
     for (int run = 0; run < 40; ++run) {
       auto t0 = Clock::now();
-      Corvan::Search::Search(store, q.line, window.lastRequest());
+      SearchResult documents = Corvan::Search::Search(store, q.line, window.lastRequest());
       auto t1 = Clock::now();
       SearchNames(names, q.line, window.lastRequest());
       auto t2 = Clock::now();
+      ResultRows rows;
+      rows.Assign(documents.hits);
+      auto t3 = Clock::now();
       documentsMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       namesMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      rowsMs.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
     Timing s = Summarise(searchMs);
     Timing f = Summarise(frameMs);
-    std::printf("%-32s %6zu %10.2f %10.2f %10.2f %10.2f %10.2f\n", q.label, window.rows().size(),
-                Summarise(documentsMs).median, Summarise(namesMs).median, s.median, s.p99, f.median);
+    std::printf("%-32s %6zu %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", q.label, window.rows().size(),
+                Summarise(documentsMs).median, Summarise(namesMs).median, Summarise(rowsMs).median, s.median, s.p99,
+                f.median);
   }
   store.Close();
   return 0;
