@@ -481,7 +481,7 @@ void SearchWindow::OnFormatChosen(int32_t item) {
     std::optional<std::u16string> chosen;
     chosen = services_.chooseExtensions ? services_.chooseExtensions(settings_.extensions)
                                         : AskExtensions(root_->host(), settings_.extensions);
-    if (chosen && !SplitExtensionSet(*chosen).empty()) {
+    if (chosen && !ParseExtensions(*chosen).empty()) {
       ApplyExtensions(*chosen);
     } else {
       RebuildFormatList();
@@ -491,7 +491,7 @@ void SearchWindow::OnFormatChosen(int32_t item) {
 }
 
 void SearchWindow::ApplyExtensions(const std::u16string& text) {
-  std::u16string set = JoinExtensionSet(SplitExtensionSet(text));
+  std::u16string set = JoinExtensions(ParseExtensions(text));
   if (set.empty()) return;
   settings_.extensions = set;
   AddRecent(settings_.recentExtensions, set, SameText);
