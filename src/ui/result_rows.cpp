@@ -105,17 +105,38 @@ std::u16string SizeCell(uint64_t size) {
   return GroupDigits(kb) + u" KB";
 }
 
+#ifdef _WIN32
+// The zone is read at most every 10 s: reading it for every row of a result costs
+// more than the rest of the row (under Wine, a registry read each time).
+std::u16string DateCell(uint64_t fileTime) {
+  static TIME_ZONE_INFORMATION zone;
+  static ULONGLONG zoneReadAt = 0;
+  static bool zoneRead = false;
+  ULONGLONG now = GetTickCount64();
+  if (!zoneRead || now - zoneReadAt > 10000) {
+    zoneRead = GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+    zoneReadAt = now;
+  }
+  if (fileTime > uint64_t(INT64_MAX)) return {};
+  FILETIME utcTime{DWORD(fileTime & 0xFFFFFFFF), DWORD(fileTime >> 32)};
+  SYSTEMTIME utc;
+  SYSTEMTIME local;
+  if (!FileTimeToSystemTime(&utcTime, &utc) || !SystemTimeToTzSpecificLocalTime(zoneRead ? &zone : nullptr, &utc, &local)) {
+    return {};
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
+                local.wMinute);
+  return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+#else
 std::u16string DateCell(uint64_t fileTime) {
   if (fileTime > uint64_t(INT64_MAX)) return {};
   int64_t ticks = int64_t(fileTime) - int64_t(kUnixEpochFileTime);
   int64_t seconds = ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
   std::time_t t = std::time_t(seconds);
   std::tm tm{};
-#ifdef _WIN32
-  if (localtime_s(&tm, &t) != 0) return {};
-#else
   if (!localtime_r(&t, &tm)) return {};
-#endif
   int year = tm.tm_year + 1900;
   if (year < 1601 || year > 9999) return {};
   char buffer[32];
@@ -123,6 +144,7 @@ std::u16string DateCell(uint64_t fileTime) {
                 tm.tm_min);
   return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
+#endif
 
 std::u16string TypeCell(std::u16string_view path, Platform::PathStyle style) {
   std::u16string name = FileNameOfPath(path, style);

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "search/period.h"
 #include "search/query.h"
+#include "ui/extension_dialog.h"
 
 namespace Corvan::Search::App {
 
@@ -84,34 +85,6 @@ bool AddRecent(std::vector<std::u16string>& list, const std::u16string& item,
   return true;
 }
 
-std::vector<std::u16string> SplitExtensionSet(std::u16string_view text) {
-  std::vector<std::u16string> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    auto isBreak = [](char16_t c) { return c == u',' || c == u';' || c == u' ' || c == u'\t' || c == 0x3000; };
-    while (i < text.size() && isBreak(text[i])) ++i;
-    size_t start = i;
-    while (i < text.size() && !isBreak(text[i])) ++i;
-    std::u16string_view word = text.substr(start, i - start);
-    if (word.starts_with(u"*")) word.remove_prefix(1);
-    while (word.starts_with(u".")) word.remove_prefix(1);
-    if (word.empty()) continue;
-    std::u16string ext;
-    for (char16_t c : word) ext.push_back(Platform::SimpleLowerCase(c));
-    if (std::find(out.begin(), out.end(), ext) == out.end()) out.push_back(std::move(ext));
-  }
-  return out;
-}
-
-std::u16string JoinExtensionSet(const std::vector<std::u16string>& extensions) {
-  std::u16string out;
-  for (const std::u16string& e : extensions) {
-    if (!out.empty()) out += u", ";
-    out += e;
-  }
-  return out;
-}
-
 std::u16string QueryOfSearchBox(std::u16string_view text, bool composing) {
   std::u16string query(text);
   if (composing) {
@@ -126,7 +99,7 @@ SearchRequest BuildRequest(const FilterChoice& filters, Widget::List::SortState 
   if (filters.extensions.empty()) {
     request.kind = KindOfFormatItem(filters.formatItem);
   } else {
-    request.extensions = SplitExtensionSet(filters.extensions);
+    request.extensions = ParseExtensions(filters.extensions);
   }
   if (sort.columnId >= 0 && sort.columnId <= 4) {
     request.sortKey = SortKey(sort.columnId + 1);

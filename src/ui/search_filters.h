@@ -46,12 +46,6 @@ bool AddRecent(std::vector<std::u16string>& list, const std::u16string& item,
 bool SameFolderIgnoringCase(std::u16string_view a, std::u16string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
 
-// ---- Extensions ----
-// "*.Java; .KT,xml  java" -> {"java", "kt", "xml"}: split at commas, semicolons and
-// white space, without "*." or ".", lower case, each once.
-std::vector<std::u16string> SplitExtensionSet(std::u16string_view text);
-std::u16string JoinExtensionSet(const std::vector<std::u16string>& extensions);
-
 // ---- The search ----
 // The query of the search box: while an IME composes, the trailing Hangul
 // compatibility jamo of a half-typed syllable are left out.

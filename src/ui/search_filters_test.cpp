@@ -56,12 +56,6 @@ TEST(SearchFiltersTest, RecentListsKeepFiveNewestFirstWithoutDuplicates) {
   EXPECT_FALSE(AddRecent(list, u"", SameFolderIgnoringCase));
 }
 
-TEST(SearchFiltersTest, ExtensionSetsAreNormalised) {
-  EXPECT_EQ(SplitExtensionSet(u"*.Java; .KT,xml  java"), (std::vector<std::u16string>{u"java", u"kt", u"xml"}));
-  EXPECT_EQ(JoinExtensionSet(SplitExtensionSet(u"*.Java; .KT,xml  java")), u"java, kt, xml");
-  EXPECT_TRUE(SplitExtensionSet(u" ;, *. ").empty());
-}
-
 TEST(SearchFiltersTest, ComposingJamoAreLeftOutOfTheQuery) {
   EXPECT_EQ(QueryOfSearchBox(u"문서 ㄱ", true), u"문서 ");
   EXPECT_EQ(QueryOfSearchBox(u"문서 ㄱㅏ", true), u"문서 ");

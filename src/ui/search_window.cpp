@@ -7,6 +7,10 @@
 #include "search/name_search.h"
 #include "search/query.h"
 #include "search/search.h"
+#include "ui/document_dialog.h"
+#include "ui/extension_dialog.h"
+#include "ui/folder_list.h"
+#include "ui/preview_view.h"
 #include "ui/search_widgets.h"
 #include "widget/button.h"
 #include "widget/grid.h"
@@ -179,9 +183,13 @@ void SearchWindow::BuildMiddle(Toolkit::Grid& root) {
   splitter_ = middle->AddCell(std::move(splitter), 0, 1);
 
   std::unique_ptr<Toolkit::ScrollViewer> preview =
-      services_.makePreviewArea ? services_.makePreviewArea() : std::make_unique<Toolkit::ScrollViewer>();
+      services_.makePreviewArea ? services_.makePreviewArea() : std::make_unique<PreviewScroller>();
   preview->SetAutomationId(u"search.preview");
-  preview->SetContent(std::make_unique<Toolkit::Widget>());
+  if (services_.showPreview) {
+    preview->SetContent(std::make_unique<Toolkit::Widget>());
+  } else {
+    preview_ = preview->SetContent(std::make_unique<PreviewView>());
+  }
   previewArea_ = middle->AddCell(std::move(preview), 0, 2);
 
   middle_ = root.AddCell(std::move(middle), 1, 0);
@@ -223,6 +231,7 @@ void SearchWindow::Mount(Toolkit::Host& host) {
   host.SetRoot(Build());
   statusTimer_ = root_->SetTimer(kStatusInterval, [this] { RefreshStatus(); }, true);
   RefreshStatus();
+  UpdatePreview();
 }
 
 void SearchWindow::OnShown() {
@@ -242,7 +251,9 @@ void SearchWindow::FocusSearchBox() {
 }
 
 Widget::Widget* SearchWindow::SetPreview(std::unique_ptr<Toolkit::Widget> preview) {
-  return previewArea_ ? previewArea_->SetContent(std::move(preview)) : nullptr;
+  if (!previewArea_) return nullptr;
+  preview_ = nullptr;
+  return previewArea_->SetContent(std::move(preview));
 }
 
 // ---- Searching ----
@@ -369,13 +380,37 @@ void SearchWindow::UpdatePreview() {
   const ResultRow* selected = row >= 0 && size_t(row) < rows_.size() ? &rows_.Row(size_t(row)) : nullptr;
   selectedHasText_ = selected && selected->HasStoredText();
   wholeButton_->SetEnabled(selectedHasText_);
-  if (services_.showPreview) services_.showPreview(selected, lastQuery_);
+  if (services_.showPreview) {
+    services_.showPreview(selected, lastQuery_);
+    return;
+  }
+  if (!preview_) return;
+  if (selected) {
+    PreviewRow row{selected->id, selected->path, selected->kind, selected->outcome};
+    std::u16string text = selected->HasStoredText() ? services_.store->GetText(uint32_t(selected->id)) : u"";
+    ShowPreviewContent(*preview_, BuildPreviewContent(row, text, lastQuery_, rows_.style()));
+  } else {
+    PreviewSituation situation;
+    situation.hasQuery = !ParseQuery(lastQuery_).groups.empty();
+    situation.hasResults = !rows_.empty();
+    situation.filterActive = AnyFilterActive(Filters());
+    situation.paused = paused_;
+    situation.indexingNotFinished = notFinished_;
+    preview_->ShowMessage(NoSelectionMessage(situation));
+  }
+  previewArea_->ScrollTo(0, 0);
 }
 
 void SearchWindow::OpenWholeDocument() {
   int64_t row = list_->SelectedRow();
   if (row < 0 || size_t(row) >= rows_.size() || !rows_.Row(size_t(row)).HasStoredText()) return;
-  if (services_.viewWholeDocument) services_.viewWholeDocument(rows_.Row(size_t(row)), lastQuery_);
+  const ResultRow& selected = rows_.Row(size_t(row));
+  if (services_.viewWholeDocument) {
+    services_.viewWholeDocument(selected, lastQuery_);
+  } else {
+    App::OpenWholeDocument(root_->host(), visible_, selected.path,
+                           services_.store->GetText(uint32_t(selected.id)), lastQuery_);
+  }
 }
 
 // ---- Sorting and columns ----
@@ -444,8 +479,9 @@ void SearchWindow::OnFormatChosen(int32_t item) {
     ApplyExtensions(settings_.recentExtensions[size_t(item - kFixedFormatItems)]);
   } else if (item == kFixedFormatItems + recentCount) {
     std::optional<std::u16string> chosen;
-    if (services_.chooseExtensions) chosen = services_.chooseExtensions(settings_.extensions);
-    if (chosen && !SplitExtensionSet(*chosen).empty()) {
+    chosen = services_.chooseExtensions ? services_.chooseExtensions(settings_.extensions)
+                                        : AskExtensions(root_->host(), settings_.extensions);
+    if (chosen && !ParseExtensions(*chosen).empty()) {
       ApplyExtensions(*chosen);
     } else {
       RebuildFormatList();
@@ -455,7 +491,7 @@ void SearchWindow::OnFormatChosen(int32_t item) {
 }
 
 void SearchWindow::ApplyExtensions(const std::u16string& text) {
-  std::u16string set = JoinExtensionSet(SplitExtensionSet(text));
+  std::u16string set = JoinExtensions(ParseExtensions(text));
   if (set.empty()) return;
   settings_.extensions = set;
   AddRecent(settings_.recentExtensions, set, SameText);
@@ -475,7 +511,8 @@ void SearchWindow::OnScopeChosen(int32_t item) {
     ApplyFolder(settings_.recentFolders[size_t(item - 1)]);
   } else if (item == recentCount + 1) {
     std::optional<std::u16string> chosen;
-    if (services_.pickFolder) chosen = services_.pickFolder(scope_);
+    chosen = services_.pickFolder ? services_.pickFolder(scope_)
+                                  : PickFolder(root_->host(), Text(Str::FolderToSearch), scope_);
     if (chosen && !chosen->empty()) {
       ApplyFolder(*chosen);
     } else {

@@ -7,10 +7,10 @@
 // (the program's Window, or a test host) and starts the window's timers there.
 // The settings, the index and the name index belong to the program and must
 // outlive the window; so must the shell behind the row commands. The preview,
-// the whole-document view, the folder picker, the extension dialog and the menu
-// button are reached through SearchWindowServices, so that other parts of the
-// program plug them in. Everything runs on the user-interface thread, the two
-// searches included.
+// the whole-document view, the folder picker and the extension dialog are the
+// views' (PreviewView, OpenWholeDocument, PickFolder, AskExtensions) unless
+// SearchWindowServices names others; the menu button only calls its hook.
+// Everything runs on the user-interface thread, the two searches included.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,7 @@ class TextBox;
 namespace Corvan::Search::App {
 
 class FilterComboBox;
+class PreviewView;
 class SearchBox;
 
 // What the window asks of the rest of the program. Empty functions are skipped.
@@ -58,6 +59,7 @@ struct SearchWindowServices {
   std::function<void(std::u16string_view line)> trace;
   std::function<uint64_t()> nowFileTime;  // the wall clock for the period filter
   // The folder picker and the extension dialog: nullopt (or empty) when cancelled.
+  // Empty: the views' picker and dialog.
   std::function<std::optional<std::u16string>(const std::u16string& start)> pickFolder;
   std::function<std::optional<std::u16string>(const std::u16string& current)> chooseExtensions;
   // Escape in an empty search box.
@@ -65,12 +67,12 @@ struct SearchWindowServices {
   // The "Menu" button, with its rectangle in screen pixels.
   std::function<void(Widget::Rect anchor)> showMenu;
   // The selection changed or a search ran: the preview shows the row (null for
-  // none) for the query.
+  // none) for the query. Empty: the window's own PreviewView does.
   std::function<void(const ResultRow* row, const std::u16string& query)> showPreview;
   // The scrollable area that holds the preview (a keyboard-scrollable one from the
   // preview's module); empty: a plain scroll viewer.
   std::function<std::unique_ptr<Widget::ScrollViewer>()> makePreviewArea;
-  // "View whole document" for a row with stored text.
+  // "View whole document" for a row with stored text. Empty: the views' dialog.
   std::function<void(const ResultRow& row, const std::u16string& query)> viewWholeDocument;
 };
 
@@ -111,7 +113,8 @@ class SearchWindow {
   void ApplyFolder(const std::u16string& folder);
   void ApplyExtensions(const std::u16string& text);
   void ClearFilters();
-  // The preview's slot: the content of the scrollable area beside the list.
+  // The preview's slot: the content of the scrollable area beside the list,
+  // replacing the window's own PreviewView.
   Widget::Widget* SetPreview(std::unique_ptr<Widget::Widget> preview);
   // Runs the status line once (what the 1 s timer does).
   void RefreshStatus();
@@ -125,6 +128,8 @@ class SearchWindow {
   ResultList* list() const { return list_; }
   ResultRows& rows() { return rows_; }
   Widget::ScrollViewer* previewArea() const { return previewArea_; }
+  // The window's own preview, null when a service or SetPreview replaced it.
+  PreviewView* preview() const { return preview_; }
   Widget::Label* countLabel() const { return countLabel_; }
   Widget::Label* statusLabel() const { return statusLabel_; }
   Widget::Button* clearFiltersButton() const { return clearButton_; }
@@ -186,6 +191,7 @@ class SearchWindow {
   ResultList* list_ = nullptr;
   Widget::SplitterBar* splitter_ = nullptr;
   Widget::ScrollViewer* previewArea_ = nullptr;
+  PreviewView* preview_ = nullptr;
   Widget::Label* countLabel_ = nullptr;
   Widget::Label* statusLabel_ = nullptr;
   Widget::Button* clearButton_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "search/period.h"
 #include "testing/temp_folder.h"
+#include "ui/preview_view.h"
 #include "ui/search_widgets.h"
 #include "ui/ui_test_support.h"
 #include "widget/button.h"
@@ -75,9 +76,11 @@ struct SearchWindowTest : ::testing::Test {
     };
     services.chooseExtensions = [this](const std::u16string&) { return chosenExtensions; };
     services.hide = [this] { ++hides; };
-    services.showPreview = [this](const ResultRow* row, const std::u16string& query) {
-      previews.push_back(row ? row->path + u" | " + query : u"none");
-    };
+    if (!ownPreview) {
+      services.showPreview = [this](const ResultRow* row, const std::u16string& query) {
+        previews.push_back(row ? row->path + u" | " + query : u"none");
+      };
+    }
     window = std::make_unique<SearchWindow>(std::move(services));
     window->Mount(host);
     host.SetClientSize({1080, 680});
@@ -119,6 +122,7 @@ struct SearchWindowTest : ::testing::Test {
     s.firstPassDone = true;
     return s;
   }();
+  bool ownPreview = false;
   int saves = 0;
   int hides = 0;
   std::vector<std::u16string> trace;
@@ -208,6 +212,27 @@ TEST_F(SearchWindowTest, TypingSearchesOnce015SecondsAfterTheLastKey) {
   EXPECT_EQ(results->SelectedRow(), 0);  // a new search selects its first row
   EXPECT_EQ(previews.back(), P(u"docs/abc.txt") + u" | abc");
   EXPECT_TRUE(FindById(window->root(), u"search.whole")->enabled());
+}
+
+TEST_F(SearchWindowTest, TheOwnPreviewShowsTheSelectedDocumentsLines) {
+  AddDocument(u"docs/plan.txt", u"first line\nthe budget plan\nlast line");
+  AddDocument(u"docs/budget.txt", u"nothing else");
+  ownPreview = true;
+  Open();
+  ASSERT_NE(window->preview(), nullptr);
+  std::u16string idle = window->preview()->message();
+  EXPECT_FALSE(idle.empty());  // what to do, before any search
+  TypeAndWait(u"plan");
+  EXPECT_EQ(window->preview()->nameText(), u"plan.txt");
+  ASSERT_EQ(window->preview()->lines().size(), 1u);
+  EXPECT_EQ(window->preview()->lines()[0].snippet, u"the budget plan");
+  TypeAndWait(u"xyz");  // "planxyz": nothing found, nothing selected
+  EXPECT_EQ(window->rows().size(), 0u);
+  EXPECT_TRUE(window->preview()->nameText().empty());
+  EXPECT_FALSE(window->preview()->message().empty());
+  window->SetPreview(std::make_unique<Toolkit::Widget>());
+  EXPECT_EQ(window->preview(), nullptr);
+  window->RunSearch(false);  // no preview to update: nothing breaks
 }
 
 TEST_F(SearchWindowTest, AComposingJamoDoesNotNarrowTheSearch) {

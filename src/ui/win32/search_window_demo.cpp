@@ -29,7 +29,6 @@
 #include "ui/search_widgets.h"
 #include "ui/search_window.h"
 #include "widget/application.h"
-#include "widget/label.h"
 #include "widget/toolkit_text.h"
 #include "widget/win32/image_codec.h"
 #include "widget/win32/offscreen.h"
@@ -196,9 +195,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   search.Mount(window);
-  auto note = std::make_unique<Widget::Label>(u"(preview)");
-  note->SetMargin({12, 12, 12, 12});
-  search.SetPreview(std::move(note));
   window.SetCloseHandler([] {
     Widget::Application::Instance().Quit(0);
     return true;
