@@ -4,6 +4,7 @@
 
 #include "app/launch.h"
 #include "app/messages.h"
+#include "app/trace.h"
 #include "index/index_store.h"
 #include "index/name_index.h"
 #include "search/name_search.h"
@@ -84,6 +85,10 @@ class StandInWindow : public ISearchWindow, private Widget::Window {
     if (!Widget::Window::Create(options)) return false;
     SetMinimumSize({640, 400});
     Widget::FollowThemeChoice(*this, {});
+    // Start-up measurements and scripts wait for this line.
+    SetFrameObserver([](uint64_t frames) {
+      if (frames == 1) Trace(u"first frame");
+    });
     Widget::Window::SetCloseHandler([this] { return closeHandler_ ? closeHandler_() : true; });
     statusTimer_ = root_->SetTimer(1.0, [this] { RefreshStatus(); }, true);
     RefreshStatus();
