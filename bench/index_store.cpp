@@ -16,10 +16,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "base/utf.h"
 #include "peak_sampler.h"
-#include "index/document_log.h"
+#include "index/document_table.h"
 #include "index/index_store.h"
 #include "index/manifest.h"
 #include "index/pending_postings.h"
@@ -139,16 +141,23 @@ void BM_AddDocuments(benchmark::State& state) {
       return;
     }
     DocumentGenerator generator(1);
-    std::u16string text;
+    // Documents are generated in small batches and each batch is timed as a whole, so
+    // that neither generating nor reading the clocks counts as the store's work.
+    constexpr uint32_t kBatch = 64;
+    std::vector<std::u16string> texts(kBatch);
+    std::vector<Search::DocRecord> records(kBatch);
     PeakSampler peak;
     Clock::duration busy{};
     double cpu = 0;
-    for (uint32_t n = 0; n < kDocuments; ++n) {
-      generator.Next(text);
-      Search::DocRecord record = Record(generator.Path(n), n);
+    for (uint32_t n = 0; n < kDocuments; n += kBatch) {
+      const uint32_t count = std::min(kBatch, kDocuments - n);
+      for (uint32_t i = 0; i < count; ++i) {
+        generator.Next(texts[i]);
+        records[i] = Record(generator.Path(n + i), n + i);
+      }
       const auto t0 = Clock::now();
       const double c0 = ThreadCpuSeconds();
-      store.AddDocument(record, text);
+      for (uint32_t i = 0; i < count; ++i) store.AddDocument(records[i], texts[i]);
       cpu += ThreadCpuSeconds() - c0;
       busy += Clock::now() - t0;
     }
@@ -174,7 +183,7 @@ void BM_AddDocuments(benchmark::State& state) {
 BENCHMARK(BM_AddDocuments)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Writes an index folder by hand: 8 segments of 12,500 documents each, collected the
-// way the store collects terms, and a log of their add records.
+// way the store collects terms, and the table of their entries and paths.
 bool WriteEightSegments(const std::u16string& folder) {
   Platform::Env& env = *Platform::Env::Default();
   env.CreateFolder(folder);
@@ -182,7 +191,8 @@ bool WriteEightSegments(const std::u16string& folder) {
   Search::TermSet terms;
   std::u16string text;
   std::string utf8;
-  std::vector<uint8_t> log;
+  std::string entries;
+  std::u16string paths;
   for (uint32_t segment = 0; segment < 8; ++segment) {
     Search::PendingPostings pending;
     for (uint32_t i = 0; i < kDocuments / 8; ++i) {
@@ -199,7 +209,12 @@ bool WriteEightSegments(const std::u16string& folder) {
       });
       Search::DocEntry entry;
       entry.size = 2048;
-      Search::AppendAddRecord(log, id, entry, path);
+      entry.pathOffset = uint32_t(paths.size());
+      entry.pathLength = uint16_t(path.size());
+      uint8_t record[Search::kEntryRecordBytes];
+      Search::EncodeEntry(entry, record);
+      entries.append(reinterpret_cast<const char*>(record), sizeof record);
+      paths += path;
     }
     const std::string name = "seg-" + std::to_string(segment + 1) + ".dat";
     Search::SegmentWriter writer(env, Platform::JoinPath(folder, std::u16string(name.begin(), name.end()),
@@ -210,8 +225,11 @@ bool WriteEightSegments(const std::u16string& folder) {
     if (!written || !writer.Finish()) return false;
   }
   auto join = [&](std::u16string_view name) { return Platform::JoinPath(folder, name, Platform::kHostPathStyle); };
-  Search::Manifest manifest{kDocuments, 9, log.size(), 0, {1, 2, 3, 4, 5, 6, 7, 8}};
-  return Platform::ReplaceFileContents(env, join(u"docs.log"), log) == Platform::IoStatus::Ok &&
+  Search::Manifest manifest{kDocuments, 9, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+  manifest.pathsLength = 2 * paths.size();
+  const std::string_view pathBytes(reinterpret_cast<const char*>(paths.data()), 2 * paths.size());
+  return Platform::ReplaceFileContents(env, join(u"docs.dat"), AsBytes(entries)) == Platform::IoStatus::Ok &&
+         Platform::ReplaceFileContents(env, join(u"paths.dat"), AsBytes(pathBytes)) == Platform::IoStatus::Ok &&
          Platform::ReplaceFileContents(env, join(u"text.dat"), {}) == Platform::IoStatus::Ok &&
          Platform::ReplaceFileContents(env, join(u"manifest.dat"), Search::EncodeManifest(manifest)) ==
              Platform::IoStatus::Ok;

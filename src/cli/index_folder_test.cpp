@@ -162,7 +162,7 @@ TEST(IndexLocation, AWriterThatCannotOpenTheStoreSaysWhyAndKeepsIt) {
     ASSERT_TRUE(writer.Open(env, kLocation));
     AddDocuments(writer.store, 3);
   }
-  const std::u16string log = Under(StoreFolder(kLocation), u"docs.log");
+  const std::u16string log = Under(StoreFolder(kLocation), u"docs.dat");
   env.FailOpens(log, IoStatus::SharingViolation);
   Writer blocked(env);
   std::string error;

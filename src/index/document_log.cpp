@@ -66,66 +66,17 @@ bool ReplayLog(Bytes log, DocumentTable& table) {
   return true;
 }
 
-using Platform::IoStatus;
-
-namespace {
-constexpr size_t kLogBatchBytes = 64 * 1024;
-}  // namespace
-
-StoreStatus DocumentLogFile::Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                                  std::string* committed) {
-  Close();
-  path_ = path;
-  StoreStatus s = OpenCommittedFile(env, path, committedLength, &file_);
-  return s.ok() ? ReadCommitted(committedLength, committed) : s;
-}
-
-StoreStatus DocumentLogFile::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
-                                            std::string* committed) {
-  Close();
-  path_ = path;
-  StoreStatus s = OpenCommittedFileForReading(env, path, committedLength, &file_);
-  return s.ok() ? ReadCommitted(committedLength, committed) : s;
-}
-
-StoreStatus DocumentLogFile::ReadCommitted(uint64_t committedLength, std::string* committed) {
+StoreStatus ReadCommittedLog(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+                             std::string* committed) {
+  std::unique_ptr<Platform::File> file;
+  StoreStatus s = OpenCommittedFileForReading(env, path, committedLength, &file);
+  if (s.io() == Platform::IoStatus::NotFound) return StoreStatus::Damaged(path);
+  if (!s.ok()) return s;
   committed->resize(size_t(committedLength));
   size_t got = 0;
-  IoStatus s = file_->Read(0, committed->data(), committed->size(), &got);
-  if (s != IoStatus::Ok || got != committed->size()) {
-    StoreStatus why = s != IoStatus::Ok ? StoreStatus::Io(s, path_) : StoreStatus::Damaged(path_);
-    Close();
-    return why;
-  }
-  length_ = committedLength;
-  return {};
-}
-
-void DocumentLogFile::Close() {
-  file_.reset();
-  length_ = 0;
-  unwritten_.clear();
-}
-
-IoStatus DocumentLogFile::WriteUnwritten() {
-  if (unwritten_.empty()) return IoStatus::Ok;
-  IoStatus s = file_->Write(length_ - unwritten_.size(), unwritten_.data(), unwritten_.size());
-  if (s == IoStatus::Ok) unwritten_.clear();
-  return s;
-}
-
-void DocumentLogFile::Append(const std::vector<uint8_t>& record) {
-  if (!file_) return;
-  unwritten_.insert(unwritten_.end(), record.begin(), record.end());
-  length_ += record.size();
-  if (unwritten_.size() >= kLogBatchBytes) WriteUnwritten();
-}
-
-StoreStatus DocumentLogFile::Sync() {
-  if (!file_) return StoreStatus::Io(IoStatus::InvalidArgument, path_);
-  IoStatus s = WriteUnwritten();
-  if (s == IoStatus::Ok) s = file_->Sync();
-  return StoreStatus::Io(s, path_);
+  const Platform::IoStatus read = file->Read(0, committed->data(), committed->size(), &got);
+  if (read != Platform::IoStatus::Ok) return StoreStatus::Io(read, path);
+  return got == committed->size() ? StoreStatus{} : StoreStatus::Damaged(path);
 }
 
 }  // namespace Corvan::Search

@@ -1,7 +1,7 @@
-// docs.log, which makes the document table durable: an add record per stored
-// version and a delete record per removal, appended in order, no header. The record
-// functions and the replay that rebuilds a table at open are pure; DocumentLogFile
-// is the store's open log.
+// docs.log, which made the document table durable before the table had files of its
+// own (docs.dat, paths.dat): an add record per stored version and a delete record per
+// removal, appended in order, no header. Still read to open an index of that form,
+// which its first writer then converts. The record functions and the replay are pure.
 #pragma once
 
 #include <cstdint>
@@ -30,37 +30,10 @@ void AppendDeleteRecord(std::vector<uint8_t>& out, uint32_t id);
 // next one, or a delete of an id not yet added.
 bool ReplayLog(Bytes log, DocumentTable& table);
 
-// The open docs.log of a store. Records are appended at the log's length, which
-// advances with every record; they are gathered in memory and written in batches
-// of about 64 KiB and before every sync (nothing beyond the committed length counts
-// until a manifest names it). A write that fails keeps its bytes and is retried with
-// the next batch and before every sync, so a lost write never leaves a hole in the
-// log that a manifest could commit. Writer thread only.
-class DocumentLogFile {
- public:
-  // Opens the log cut back to `committedLength` and reads those bytes into `committed`.
-  StoreStatus Open(Platform::Env& env, std::u16string_view path, uint64_t committedLength, std::string* committed);
-  // Reads the committed bytes without cutting or writing the file; the log then only
-  // serves as "open" and takes no appends.
-  StoreStatus OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
+// Reads the first `committedLength` bytes of the log at `path` without changing the
+// file. Damaged when it is missing or shorter; the platform's status when it cannot
+// be read now.
+StoreStatus ReadCommittedLog(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
                              std::string* committed);
-  void Close();
-  bool IsOpen() const { return file_ != nullptr; }
-  uint64_t Length() const { return length_; }
-
-  void Append(const std::vector<uint8_t>& record);
-  // Writes any bytes whose write failed, then makes the log durable. Not ok when some
-  // bytes are still unwritten or the sync failed.
-  StoreStatus Sync();
-
- private:
-  StoreStatus ReadCommitted(uint64_t committedLength, std::string* committed);
-  Platform::IoStatus WriteUnwritten();
-
-  std::u16string path_;
-  std::unique_ptr<Platform::File> file_;
-  uint64_t length_ = 0;
-  std::vector<uint8_t> unwritten_;  // bytes from offset length_ - unwritten_.size()
-};
 
 }  // namespace Corvan::Search

@@ -227,6 +227,61 @@ TEST_P(IndexCrashTest, AFailedWriteFollowedByACrashDuringAMergingFlush) {
   }
 }
 
+// Converting an index of the older form (its table in docs.log) writes new files and
+// a manifest, then removes the log: a crash at any of those writes leaves an index
+// that opens with the same documents.
+TEST_P(IndexCrashTest, ACrashWhileConvertingAnOlderIndexLosesNothing) {
+  const Script script(GetParam());
+  MemEnv original(script.style);
+  {
+    IndexStore store(&original, script.style);
+    ASSERT_TRUE(store.Open(script.folder));
+    for (const Step& step : script.steps) {
+      if (step.kind == Step::Compact || step.kind == Step::Close) continue;
+      Script::Run(store, step);
+    }
+  }
+  RewriteAsLegacyIndex(original, script.folder, script.style);
+  auto copyInto = [&](MemEnv& env) {
+    env.CreateFolder(script.folder);
+    original.ListFolder(script.folder, [&](const Platform::DirEntry& e) {
+      const std::u16string path = Platform::JoinPath(script.folder, e.name, script.style);
+      std::string bytes;
+      original.GetFileContents(path, &bytes);
+      env.PutFile(path, bytes);
+      return true;
+    });
+  };
+  Snapshot expected;
+  uint64_t conversionWrites;
+  {
+    MemEnv env(script.style);
+    copyInto(env);
+    const uint64_t start = env.mutationCount();
+    IndexStore store(&env, script.style);
+    ASSERT_TRUE(store.Open(script.folder));
+    conversionWrites = env.mutationCount() - start;
+    expected = TakeSnapshot(store, script.probes);
+  }
+  ASSERT_GT(expected.documents.size(), 5u);
+  ASSERT_GT(conversionWrites, 3u);
+  for (uint64_t k = 0; k < conversionWrites; ++k) {
+    SCOPED_TRACE("crash after " + std::to_string(k) + " of " + std::to_string(conversionWrites) + " writes");
+    MemEnv env(script.style);
+    copyInto(env);
+    env.CrashAfter(k);
+    {
+      IndexStore store(&env, script.style);
+      store.Open(script.folder);
+      ASSERT_TRUE(env.crashed());
+    }
+    env.Restart();
+    IndexStore reopened(&env, script.style);
+    ASSERT_TRUE(reopened.Open(script.folder));
+    CheckReopenedStoreWorks(env, script, reopened, expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, IndexCrashTest, ::testing::Values(PathStyle::Windows, PathStyle::Posix),
                          [](const auto& info) { return info.param == PathStyle::Windows ? "Windows" : "Posix"; });
 

@@ -81,34 +81,23 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
     NoteSaveFailure(s);
     return kNoDocument;
   }
-  record_.clear();
   uint32_t id;
   {
     std::unique_lock lock(lock_);
-    if (std::optional<uint32_t> old = table_.FindLive(record.path)) {
-      table_.MarkDeleted(*old);
-      AppendDeleteRecord(record_, *old);
-    }
+    if (std::optional<uint32_t> old = table_.FindLive(record.path)) table_.MarkDeleted(*old);
     id = table_.Append(entry, record.path);
-    AppendAddRecord(record_, id, table_.Entry(id), table_.PathOf(id));
     pending_.AddTerms(id, termBytes_, termEnds_);
   }
-  log_.Append(record_);
   if (FlushDue()) Flush();
   return id;
 }
 
 bool IndexStore::RemovePath(std::u16string_view path) {
   if (!IsWritable()) return false;
-  record_.clear();
-  {
-    std::unique_lock lock(lock_);
-    std::optional<uint32_t> id = table_.FindLive(path);
-    if (!id) return false;
-    table_.MarkDeleted(*id);
-    AppendDeleteRecord(record_, *id);
-  }
-  log_.Append(record_);
+  std::unique_lock lock(lock_);
+  std::optional<uint32_t> id = table_.FindLive(path);
+  if (!id) return false;
+  table_.MarkDeleted(*id);
   return true;
 }
 
@@ -116,17 +105,12 @@ size_t IndexStore::RemoveFolder(std::u16string_view folder) {
   if (!IsWritable()) return 0;
   while (!folder.empty() && Platform::IsPathSeparator(folder.back(), style_)) folder.remove_suffix(1);
   if (folder.empty()) return 0;
-  record_.clear();
   size_t count = 0;
-  {
-    std::unique_lock lock(lock_);
-    for (uint32_t id : table_.LiveBelow(folder)) {
-      table_.MarkDeleted(id);
-      AppendDeleteRecord(record_, id);
-      ++count;
-    }
+  std::unique_lock lock(lock_);
+  for (uint32_t id : table_.LiveBelow(folder)) {
+    table_.MarkDeleted(id);
+    ++count;
   }
-  if (count != 0) log_.Append(record_);
   return count;
 }
 

@@ -1,6 +1,7 @@
 // Opening, loading, the manifest, reset and close.
 #include "index/index_store.h"
 
+#include "index/document_log.h"
 #include "index/manifest.h"
 
 namespace Corvan::Search {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::u16string_view kManifestName = u"manifest.dat";
 constexpr std::u16string_view kLogName = u"docs.log";
+constexpr std::u16string_view kEntriesName = u"docs.dat";
+constexpr std::u16string_view kPathsName = u"paths.dat";
 constexpr std::u16string_view kTextName = u"text.dat";
 
 std::u16string WithoutTrailingSeparators(std::u16string_view folder, Platform::PathStyle style) {
@@ -20,7 +23,7 @@ std::u16string WithoutTrailingSeparators(std::u16string_view folder, Platform::P
 
 }  // namespace
 
-// Every name containing ".dat", and the log.
+// Every name containing ".dat", and the log of the older form.
 bool IndexStore::IsIndexFileName(std::u16string_view name, Platform::PathStyle style) {
   if (Platform::PathsEqual(name, kLogName, style)) return true;
   for (size_t i = 0; i + 4 <= name.size(); ++i) {
@@ -63,7 +66,7 @@ bool IndexStore::OpenReadOnly(std::u16string_view folder) {
   // names; reading the new manifest then succeeds.
   for (int attempt = 0; attempt < 5; ++attempt) {
     openFailure_ = LoadForReading();
-    if (openFailure_.ok()) return true;
+    if (openFailure_.ok()) return open_ = true;
     ReleaseAll();
   }
   return false;
@@ -80,14 +83,24 @@ StoreStatus IndexStore::LoadForReading() {
   documentsInSegments_ = manifest->documentsInSegments;
   nextSegment_ = manifest->nextSegment;
   version_ = manifest->version;
-  std::string log;
-  StoreStatus s = log_.OpenForReading(*env_, FilePath(kLogName), manifest->logLength, &log);
+  StoreStatus s = manifest->legacy ? LoadLegacyTable(*manifest)
+                                   : MapCommittedTable(*env_, FilePath(kEntriesName), FilePath(kPathsName),
+                                                       manifest->documentsInSegments, manifest->pathsLength,
+                                                       std::move(manifest->deleted), manifest->deadBytes, table_);
   if (s.ok()) s = text_.OpenForReading(*env_, FilePath(kTextName), manifest->textLength);
   if (!s.ok()) return s;
-  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
-    return StoreStatus::Damaged(FilePath(kLogName));
-  }
   return OpenSegments(*manifest);
+}
+
+// The table of an index of the older form, rebuilt by replaying its whole log.
+StoreStatus IndexStore::LoadLegacyTable(const Manifest& manifest) {
+  std::string log;
+  const std::u16string logPath = FilePath(kLogName);
+  if (StoreStatus s = ReadCommittedLog(*env_, logPath, manifest.logLength, &log); !s.ok()) return s;
+  if (!ReplayLog(AsBytes(log), table_) || table_.size() != manifest.documentsInSegments) {
+    return StoreStatus::Damaged(logPath);
+  }
+  return {};
 }
 
 // A damaged index is replaced; an unavailable one is left as it is for a later open.
@@ -107,7 +120,7 @@ bool IndexStore::OpenFolder() {
     Reset();
     loaded = Load();
   }
-  if (loaded.ok()) return true;
+  if (loaded.ok()) return open_ = true;
   ReleaseAll();
   openFailure_ = loaded;
   return false;
@@ -141,18 +154,40 @@ StoreStatus IndexStore::Load() {
   return LoadCommitted(*manifest);
 }
 
+// An index of the older form is converted: its table is written to docs.dat and
+// paths.dat by the first commit, here, after which its log goes. Until a commit
+// succeeds its manifest stays in force.
 StoreStatus IndexStore::LoadCommitted(const Manifest& manifest) {
   documentsInSegments_ = manifest.documentsInSegments;
   nextSegment_ = manifest.nextSegment;
   version_ = manifest.version;
-  std::string log;
-  StoreStatus s = log_.Open(*env_, FilePath(kLogName), manifest.logLength, &log);
-  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), manifest.textLength);
-  if (!s.ok()) return s;
-  if (!ReplayLog(AsBytes(log), table_) || table_.size() != documentsInSegments_) {
-    return StoreStatus::Damaged(FilePath(kLogName));
+  const uint32_t mapped = manifest.legacy ? 0 : manifest.documentsInSegments;
+  const uint64_t pathBytes = manifest.legacy ? 0 : manifest.pathsLength;
+  const std::u16string entriesPath = FilePath(kEntriesName), pathsPath = FilePath(kPathsName);
+  StoreStatus s = files_.Open(*env_, entriesPath, pathsPath, mapped, pathBytes);
+  if (s.ok()) {
+    s = manifest.legacy ? LoadLegacyTable(manifest)
+                        : MapCommittedTable(*env_, entriesPath, pathsPath, mapped, pathBytes, manifest.deleted,
+                                            manifest.deadBytes, table_);
   }
-  return OpenSegments(manifest);
+  if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), manifest.textLength);
+  if (s.ok()) s = OpenSegments(manifest);
+  if (!s.ok()) return s;
+  legacyLog_ = true;  // also a log left behind by a conversion cut short after its commit
+  if (manifest.legacy) {
+    if (StoreStatus w = WriteManifest(); !w.ok()) NoteSaveFailure(w);
+  } else {
+    RemoveLegacyLog();
+  }
+  return {};
+}
+
+void IndexStore::RemoveLegacyLog() {
+  if (!legacyLog_) return;
+  const std::u16string path = FilePath(kLogName);
+  Platform::FileInfo info;
+  if (env_->GetFileInfo(path, &info) != IoStatus::NotFound) env_->RemoveFile(path);
+  legacyLog_ = false;
 }
 
 StoreStatus IndexStore::OpenSegments(const Manifest& manifest) {
@@ -173,20 +208,29 @@ StoreStatus IndexStore::OpenSegments(const Manifest& manifest) {
 
 StoreStatus IndexStore::StartNewIndex() {
   version_ = kManifestVersion;
-  std::string none;
-  StoreStatus s = log_.Open(*env_, FilePath(kLogName), 0, &none);
+  StoreStatus s = files_.Open(*env_, FilePath(kEntriesName), FilePath(kPathsName), 0, 0);
   if (s.ok()) s = text_.Open(*env_, FilePath(kTextName), 0);
   if (s.ok()) s = WriteManifest();
   return s;
 }
 
 StoreStatus IndexStore::WriteManifest() {
-  if (StoreStatus s = log_.Sync(); !s.ok()) return s;
+  if (StoreStatus s = files_.Sync(table_); !s.ok()) return s;
   if (StoreStatus s = text_.Sync(); !s.ok()) return s;
-  Manifest manifest{documentsInSegments_, nextSegment_, log_.Length(), text_.Length(), segmentNumbers_, version_};
-  std::vector<uint8_t> bytes = EncodeManifest(manifest);
+  Manifest manifest;
+  manifest.documentsInSegments = documentsInSegments_;
+  manifest.nextSegment = nextSegment_;
+  manifest.textLength = text_.Length();
+  manifest.segments = segmentNumbers_;
+  manifest.version = version_;
+  manifest.pathsLength = files_.WrittenPathBytes();
+  manifest.deadBytes = table_.DeadBytes();
+  const std::span<const uint64_t> deleted = table_.DeletedWords();
+  manifest.deleted.assign(deleted.begin(), deleted.end());
   const std::u16string path = FilePath(kManifestName);
-  return StoreStatus::Io(Platform::ReplaceFileContents(*env_, path, bytes), path);
+  StoreStatus s = StoreStatus::Io(Platform::ReplaceFileContents(*env_, path, EncodeManifest(manifest)), path);
+  if (s.ok()) RemoveLegacyLog();
+  return s;
 }
 
 void IndexStore::NoteSaveFailure(const StoreStatus& why) {
@@ -212,7 +256,9 @@ bool IndexStore::TermsOutdated() const {
 }
 
 void IndexStore::ReleaseAll() {
-  log_.Close();
+  open_ = false;
+  legacyLog_ = false;
+  files_.Close();
   text_.Close();
   segments_.clear();
   segmentNumbers_.clear();

@@ -1,5 +1,7 @@
 // IndexStore: the document index on disk, one folder holding manifest.dat, the
-// segments "seg-N.dat", docs.log and text.dat (doc/index-format.md).
+// segments "seg-N.dat", the document table (docs.dat, paths.dat) and text.dat
+// (doc/index-format.md). Opening maps the committed table and reads no more than the
+// manifest, so it costs about the same for any number of documents.
 //
 // Threads: one writer thread makes every change (AddDocument, RemovePath,
 // RemoveFolder, Flush, Compact); Open, Close and Reset run while no other thread
@@ -30,7 +32,7 @@
 #include <vector>
 
 #include "index/document.h"
-#include "index/document_log.h"
+#include "index/document_files.h"
 #include "index/document_table.h"
 #include "index/manifest.h"
 #include "index/pending_postings.h"
@@ -71,9 +73,10 @@ class IndexStore {
   void Close();
   // Discards the index's contents and deletes its files; the store is closed after.
   void Reset();
-  bool IsOpen() const { return log_.IsOpen(); }
+  bool IsOpen() const { return open_; }
   // Whether `name` is one of the files a store keeps in its folder: the manifest, the
-  // text store, the segments (with their temporary files) and the log.
+  // table, the text store, the segments (with their temporary files) and the log of
+  // an index of the older form.
   static bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style);
   bool IsReadOnly() const { return readOnly_; }
   const std::u16string& folder() const { return folder_; }
@@ -130,11 +133,13 @@ class IndexStore {
   void FinishInterruptedCompaction();
   StoreStatus Load();
   StoreStatus LoadCommitted(const Manifest& manifest);
+  StoreStatus LoadLegacyTable(const Manifest& manifest);
   StoreStatus LoadForReading();
   StoreStatus OpenSegments(const Manifest& manifest);
   bool IsWritable() const { return IsOpen() && !readOnly_; }
   StoreStatus StartNewIndex();
   StoreStatus WriteManifest();
+  void RemoveLegacyLog();
   void NoteSaveFailure(const StoreStatus& why);
   void NoteSaved();
   void ReleaseAll();
@@ -145,7 +150,6 @@ class IndexStore {
 
   // Documents (index_documents.cpp).
   void CollectDocumentTerms(std::u16string_view path, std::u16string_view text);
-  void MarkDeletedAndLog(uint32_t id);
   bool FlushDue() const;
 
   // Flush, merge and compaction (index_flush.cpp).
@@ -171,8 +175,11 @@ class IndexStore {
   std::vector<uint32_t> segmentNumbers_;
   uint32_t nextSegment_ = 1;
   uint32_t version_ = kManifestVersion;  // the manifest's, kept until a compaction renews every term
-  DocumentLogFile log_;
+  DocumentFiles files_;
   TextStore text_;
+  bool open_ = false;
+  // Opened from a docs.log, which goes once a manifest of today's form is committed.
+  bool legacyLog_ = false;
   std::atomic<bool> saveFailed_{false};
   mutable std::mutex saveErrorMutex_;
   StoreStatus saveError_;  // guarded by saveErrorMutex_
@@ -186,7 +193,6 @@ class IndexStore {
   TermSet terms_;
   std::string termBytes_;           // the document's terms in UTF-8, concatenated
   std::vector<uint32_t> termEnds_;  // where each term ends in termBytes_
-  std::vector<uint8_t> record_;
 };
 
 // Read access for a search: holds the store lock shared from construction to
@@ -198,7 +204,7 @@ class IndexStore::View {
   explicit View(const IndexStore& store) : store_(store), lock_(store.lock_) {}
 
   uint32_t DocumentCount() const { return store_.table_.size(); }
-  const DocEntry& Entry(uint32_t id) const { return store_.table_.Entry(id); }
+  DocEntry Entry(uint32_t id) const { return store_.table_.Entry(id); }
   std::u16string_view PathOf(uint32_t id) const { return store_.table_.PathOf(id); }
   Hit MakeHit(uint32_t id) const { return store_.table_.MakeHit(id); }
   bool IsDeleted(uint32_t id) const { return store_.table_.IsDeleted(id); }

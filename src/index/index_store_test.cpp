@@ -56,10 +56,12 @@ class IndexStoreTest : public ::testing::Test {
 
 TEST_F(IndexStoreTest, AnEmptyFolderGetsANewIndex) {
   std::string manifest = FileBytes(env_, At(u"manifest.dat"));
-  EXPECT_EQ(manifest.size(), 36u);
-  EXPECT_EQ(manifest.substr(0, 4), "CSMF");
+  EXPECT_EQ(manifest.size(), 44u);
+  EXPECT_EQ(manifest.substr(0, 4), "CSM2");
   EXPECT_EQ(ReadManifest(env_), (Manifest{0, 1, 0, 0, {}}));
-  EXPECT_TRUE(env_.Exists(At(u"docs.log")));
+  EXPECT_EQ(FileBytes(env_, At(u"docs.dat")), "");
+  EXPECT_EQ(FileBytes(env_, At(u"paths.dat")), "");
+  EXPECT_FALSE(env_.Exists(At(u"docs.log")));
   EXPECT_EQ(FileBytes(env_, At(u"text.dat")), "");
   EXPECT_EQ(store_.LiveCount(), 0);
 }
@@ -160,22 +162,44 @@ TEST_F(IndexStoreTest, ReopeningKeepsTheCommittedStateOnly) {
   EXPECT_EQ(reopened.LiveCount(), 2);
   EXPECT_EQ(reopened.GetText(1), u"beta");
   EXPECT_EQ(FindPaths(reopened, "alpha"), (std::set<std::u16string>{u"/a/1.txt"}));
-  EXPECT_EQ(FileBytes(env_, At(u"docs.log")).size(), committed.logLength);
   EXPECT_EQ(FileBytes(env_, At(u"text.dat")).size(), committed.textLength);
 }
 
-TEST_F(IndexStoreTest, BytesAfterTheCommittedLengthsAreCutAtOpen) {
+// The table files are never cut (a reader may have them mapped): what lies beyond the
+// committed part is overwritten by the next appends.
+TEST_F(IndexStoreTest, BytesAfterTheCommittedLengthsDoNotCount) {
   Add(u"/a/1.txt", u"alpha");
   store_.Close();
   const Manifest m = ReadManifest(env_);
-  env_.PutFile(At(u"docs.log"), FileBytes(env_, At(u"docs.log")) + "junk");
+  EXPECT_EQ(m.pathsLength, 2 * std::u16string(u"/a/1.txt").size());
+  for (auto name : {u"docs.dat", u"paths.dat"}) env_.PutFile(At(name), FileBytes(env_, At(name)) + std::string(100, 'j'));
   env_.PutFile(At(u"text.dat"), FileBytes(env_, At(u"text.dat")) + "more junk");
   ASSERT_TRUE(store_.Open(kFolder));
   EXPECT_EQ(store_.LiveCount(), 1);
-  EXPECT_EQ(FileBytes(env_, At(u"docs.log")).size(), m.logLength);
   EXPECT_EQ(FileBytes(env_, At(u"text.dat")).size(), m.textLength);
   EXPECT_EQ(Add(u"/a/2.txt", u"beta"), 1u);
   Reopen();
+  EXPECT_EQ(store_.GetText(1), u"beta");
+  EXPECT_EQ(store_.LookupPath(u"/a/2.txt")->path, u"/a/2.txt");
+  EXPECT_EQ(FindPaths(store_, "alpha"), (std::set<std::u16string>{u"/a/1.txt"}));
+}
+
+// Entries are read in place and not checked at open; one that points outside the paths
+// or the text reads as an empty path or an empty text, never out of bounds.
+TEST_F(IndexStoreTest, ADamagedEntryReadsAsEmptyPathAndText) {
+  Add(u"/a/1.txt", u"alpha");
+  Add(u"/a/2.txt", u"beta");
+  store_.Close();
+  std::string entries = FileBytes(env_, At(u"docs.dat"));
+  uint8_t* first = reinterpret_cast<uint8_t*>(entries.data());
+  StoreU64(first + 16, 1ull << 40);  // text offset
+  StoreU32(first + 32, 0xFFFFFFF0);  // path offset
+  env_.PutFile(At(u"docs.dat"), entries);
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_EQ(IndexStore::View(store_).PathOf(0), u"");
+  EXPECT_EQ(store_.GetText(0), u"");
+  EXPECT_FALSE(store_.LookupPath(u"/a/1.txt"));
+  EXPECT_EQ(store_.LookupPath(u"/a/2.txt")->id, 1u);
   EXPECT_EQ(store_.GetText(1), u"beta");
 }
 
@@ -186,16 +210,17 @@ TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
   store_.Close();
   env_.PutFile(At(u"notes.txt"), "not ours");
   const std::string manifest = FileBytes(env_, At(u"manifest.dat"));
-  const std::string log = FileBytes(env_, At(u"docs.log"));
+  const std::string entries = FileBytes(env_, At(u"docs.dat"));
   const Manifest m = ReadManifest(env_);
   auto manifestWith = [&](Manifest changed) {
     std::vector<uint8_t> bytes = EncodeManifest(changed);
     return std::string(bytes.begin(), bytes.end());
   };
-  Manifest missingSegment = m, cutLog = m, longLog = m, longText = m;
+  Manifest missingSegment = m, oddPaths = m, longPaths = m, moreDocuments = m, longText = m;
   missingSegment.segments.push_back(9);
-  cutLog.logLength -= 1;
-  longLog.logLength += 1;
+  oddPaths.pathsLength -= 1;
+  longPaths.pathsLength += 2;
+  moreDocuments.documentsInSegments += 1;
   longText.textLength += 1;
   std::string badTable = FileBytes(env_, At(u"seg-1.dat"));
   StoreU32(reinterpret_cast<uint8_t*>(badTable.data()) + 8, 1000);
@@ -207,17 +232,20 @@ TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
       {"manifest of 35 bytes", u"manifest.dat", manifest.substr(0, 35)},
       {"manifest with another magic", u"manifest.dat", "CSMX" + manifest.substr(4)},
       {"manifest listing a missing segment", u"manifest.dat", manifestWith(missingSegment)},
-      {"log whose last record is cut", u"manifest.dat", manifestWith(cutLog)},
-      {"log shorter than committed", u"manifest.dat", manifestWith(longLog)},
+      {"manifest without its deleted bits", u"manifest.dat", manifest.substr(0, manifest.size() - 1)},
+      {"paths length cutting a unit", u"manifest.dat", manifestWith(oddPaths)},
+      {"paths shorter than committed", u"manifest.dat", manifestWith(longPaths)},
+      {"entries shorter than committed", u"manifest.dat", manifestWith(moreDocuments)},
+      {"entries file cut short", u"docs.dat", entries.substr(0, entries.size() - 1)},
       {"text shorter than committed", u"manifest.dat", manifestWith(longText)},
-      {"log damaged inside", u"docs.log", "\x07" + log.substr(1)},
       {"segment with a bad table", u"seg-1.dat", badTable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemEnv env(PathStyle::Posix);
     env.CreateFolder(kFolder);
-    for (auto name : {u"manifest.dat", u"docs.log", u"text.dat", u"seg-1.dat", u"seg-2.dat", u"notes.txt"}) {
+    for (auto name : {u"manifest.dat", u"docs.dat", u"paths.dat", u"text.dat", u"seg-1.dat", u"seg-2.dat",
+                      u"notes.txt"}) {
       env.PutFile(At(name), FileBytes(env_, At(name)));
     }
     env.PutFile(At(c.file), c.bytes);
@@ -256,8 +284,8 @@ TEST_F(IndexStoreTest, AnOpenThatFailsOnceKeepsTheIndex) {
   } cases[] = {
       {"manifest in use", u"manifest.dat", Open, IoStatus::SharingViolation},
       {"manifest unreadable", u"manifest.dat", Read, IoStatus::IoError},
-      {"log access denied", u"docs.log", Open, IoStatus::AccessDenied},
-      {"log unreadable", u"docs.log", Read, IoStatus::IoError},
+      {"table in use", u"docs.dat", Open, IoStatus::SharingViolation},
+      {"paths access denied", u"paths.dat", Open, IoStatus::AccessDenied},
       {"text store in use", u"text.dat", Open, IoStatus::SharingViolation},
       {"segment cannot be mapped", u"seg-1.dat", Open, IoStatus::IoError},
   };
@@ -332,7 +360,8 @@ TEST_F(IndexStoreTest, AFlushWithOnlyRemovalsWritesOnlyTheManifest) {
   const Manifest after = ReadManifest(env_);
   EXPECT_EQ(after.segments, before.segments);
   EXPECT_EQ(after.nextSegment, before.nextSegment);
-  EXPECT_EQ(after.logLength, before.logLength + 5);
+  EXPECT_EQ(after.pathsLength, before.pathsLength);
+  EXPECT_EQ(after.deleted, std::vector<uint64_t>{1});
   Reopen();
   EXPECT_EQ(store_.LiveCount(), 0);
   EXPECT_TRUE(FindPaths(store_, "alpha").empty());
@@ -474,6 +503,44 @@ TEST_F(IndexStoreTest, AnIndexOfOlderTermRulesStaysSoUntilCompactionRebuildsIt) 
   EXPECT_FALSE(store_.TermsOutdated());
   EXPECT_EQ(ReadManifest(env_).version, kManifestVersion);
   EXPECT_EQ(store_.LiveCount(), 2);
+}
+
+// An index whose table lives in docs.log opens as it is for reading; its first writer
+// writes the table's files, commits, and drops the log.
+TEST_F(IndexStoreTest, AnIndexOfTheOlderFormIsReadAndConvertedByItsFirstWriter) {
+  Add(u"/a/1.txt", u"alpha one");
+  Add(u"/a/2.txt", u"alpha two");
+  store_.Flush();
+  Add(u"/a/1.txt", u"alpha replaced");
+  store_.RemovePath(u"/a/2.txt");
+  Add(u"/b/3.txt", u"beta");
+  store_.Close();
+  const std::vector<std::string> probes = {"alpha", "beta", "replaced", "one"};
+  ASSERT_TRUE(store_.Open(kFolder));
+  const Snapshot before = TakeSnapshot(store_, probes);
+  store_.Close();
+  RewriteAsLegacyIndex(env_, kFolder, PathStyle::Posix);
+  ASSERT_TRUE(ReadManifest(env_).legacy);
+
+  IndexStore reader(&env_, PathStyle::Posix);
+  const uint64_t mutations = env_.mutationCount();
+  ASSERT_TRUE(reader.OpenReadOnly(kFolder));
+  EXPECT_EQ(TakeSnapshot(reader, probes), before);
+  EXPECT_EQ(reader.LookupPath(u"/a/1.txt")->id, 2u);
+  reader.Close();
+  EXPECT_EQ(env_.mutationCount(), mutations);
+
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_EQ(TakeSnapshot(store_, probes), before);
+  EXPECT_FALSE(env_.Exists(At(u"docs.log")));
+  const Manifest converted = ReadManifest(env_);
+  EXPECT_FALSE(converted.legacy);
+  EXPECT_EQ(converted.deleted, std::vector<uint64_t>{0b11});
+  Reopen();
+  EXPECT_EQ(TakeSnapshot(store_, probes), before);
+  EXPECT_EQ(Add(u"/b/4.txt", u"gamma"), 4u);
+  Reopen();
+  EXPECT_EQ(FindPaths(store_, "gamma"), (std::set<std::u16string>{u"/b/4.txt"}));
 }
 
 TEST_F(IndexStoreTest, CompactionNeedsRoomForTheCopy) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "base/bitmap.h"
+#include "index/document_log.h"
 #include "index/index_store.h"
+#include "index/manifest.h"
+#include "platform/mem_env.h"
 
 namespace Corvan::Search::Testing {
 
@@ -76,6 +79,37 @@ inline std::string Word(uint32_t n) {
 inline std::u16string Word16(uint32_t n) {
   std::string w = Word(n);
   return std::u16string(w.begin(), w.end());
+}
+
+// Rewrites the closed index in `folder` into the form written before the table had
+// files of its own: every entry and deletion in docs.log, a manifest naming it, and no
+// docs.dat or paths.dat. Segments and text stay as they are.
+inline void RewriteAsLegacyIndex(Platform::MemEnv& env, std::u16string_view folder, Platform::PathStyle style) {
+  auto at = [&](std::u16string_view name) { return Platform::JoinPath(folder, name, style); };
+  std::vector<uint8_t> log;
+  Manifest m;
+  {
+    IndexStore store(&env, style);
+    if (!store.OpenReadOnly(folder)) return;
+    IndexStore::View view(store);
+    for (uint32_t id = 0; id < view.DocumentCount(); ++id) AppendAddRecord(log, id, view.Entry(id), view.PathOf(id));
+    for (uint32_t id = 0; id < view.DocumentCount(); ++id) {
+      if (view.IsDeleted(id)) AppendDeleteRecord(log, id);
+    }
+    std::string bytes;
+    env.GetFileContents(at(u"manifest.dat"), &bytes);
+    m = *DecodeManifest(AsBytes(bytes));
+  }
+  std::vector<uint8_t> manifest(kLegacyManifestMagic, kLegacyManifestMagic + 4);
+  for (uint32_t v : {m.version, m.documentsInSegments, m.nextSegment}) PutU32(manifest, v);
+  PutU64(manifest, log.size());
+  PutU64(manifest, m.textLength);
+  PutU32(manifest, uint32_t(m.segments.size()));
+  for (uint32_t n : m.segments) PutU32(manifest, n);
+  env.PutFile(at(u"docs.log"), std::string(log.begin(), log.end()));
+  env.PutFile(at(u"manifest.dat"), std::string(manifest.begin(), manifest.end()));
+  env.RemoveFile(at(u"docs.dat"));
+  env.RemoveFile(at(u"paths.dat"));
 }
 
 }  // namespace Corvan::Search::Testing

@@ -1,12 +1,14 @@
 // PendingPostings: the postings of the documents added since the last flush, held
 // in memory until the flush writes them as a segment.
 //
-// An open-addressing hash table from term (UTF-8 bytes) to the ascending ids of the
-// documents that contain it, plus the total number of ids held. Adding is the store's
-// hottest path and most terms of a flush occur in few documents, so a slot of 32
-// bytes holds what an add needs (the term's length, its first eight bytes, part of
-// its hash, the first id) and further ids go to chunks of one cache line; a batch
-// of terms is inserted with the table's cache misses overlapped.
+// Adding is the store's hottest path: a flush gathers some 450 terms from each of
+// thousands of documents, most of them found in few documents. So adding only maps
+// each term to a dense term number through an open-addressing table of 16-byte slots
+// (a term's length, its first eight bytes and part of its hash sit in the slot, so
+// short terms are matched without touching anything else) and appends the number to
+// one array in document order; a batch of terms is inserted with the table's cache
+// misses overlapped. The lists per term are built only when the flush asks for them,
+// by a counting sort of that array in term order.
 //
 // The store's writer thread adds under the store lock held exclusively; searches read
 // under it held shared, so the class itself does no locking.
@@ -24,92 +26,70 @@ class PendingPostings {
  public:
   PendingPostings();
 
-  // Appends `id` to the list of `term` (at most 65535 bytes); ids must arrive in
-  // ascending order.
+  // Appends `id` to the list of `term` (at most 65535 bytes). Ids arrive in
+  // ascending order (one id may come with many terms); each term once per id.
   void Add(std::string_view term, uint32_t id);
   // Adds the distinct terms of one document: term i is bytes [ends[i-1], ends[i]).
   void AddTerms(uint32_t id, std::string_view bytes, std::span<const uint32_t> ends);
   void Clear();
 
-  size_t TermCount() const { return termCount_; }
-  uint64_t Total() const { return total_; }
+  size_t TermCount() const { return terms_.size(); }
+  uint64_t Total() const { return postings_.size(); }
 
   // Calls f(term, ids) for every term in ascending byte order while f returns true;
   // returns whether it went through all of them.
   template <typename F>
   bool ForEachInTermOrder(F&& f) const;
 
-  // Scans every term and sets the bit of every id (below bitCount) of each term that
-  // equals `token`, or with `prefix` begins with it.
+  // Sets the bit of every id (below bitCount) of each term that equals `token`, or
+  // with `prefix` begins with it.
   void Lookup(std::string_view token, bool prefix, std::span<uint64_t> words, size_t bitCount) const;
 
  private:
-  static constexpr uint32_t kChunkWords = 16;  // a link to the next chunk, then 15 ids
-  static constexpr uint32_t kChunkIds = kChunkWords - 1;
-
-  struct alignas(32) Slot {
-    uint64_t head;        // the first eight bytes of the term, most significant first
-    uint32_t termOffset;  // in terms_
+  struct Slot {
+    uint64_t head;     // the first eight bytes of the term, most significant first
+    uint32_t number;   // the term's number + 1; 0 marks an empty slot
     uint16_t length;
-    uint16_t tag;         // high bits of the term's hash
-    uint32_t count;       // ids held; 0 marks an empty slot
-    uint32_t firstChunk;  // in chunks_, in words; used once count > 1
-    uint32_t lastChunk;
-    uint32_t firstId;
+    uint16_t tag;      // high bits of the term's hash
+  };
+  struct TermInfo {
+    uint64_t head;
+    uint32_t offset;  // in bytes_
+    uint32_t length;
+  };
+  // A run of postings of one document: postings_ from the previous run's end to `end`.
+  struct Run {
+    uint32_t id;
+    uint32_t end;
   };
 
-  std::string_view Term(const Slot& s) const { return {terms_.data() + s.termOffset, s.length}; }
-  // A term of up to eight bytes, rebuilt from the slot alone.
-  static std::string_view HeadBytes(const Slot& s, char* out) {
-    for (unsigned i = 0; i < s.length; ++i) out[i] = char(s.head >> (56 - 8 * i));
-    return {out, s.length};
-  }
-  template <typename F>
-  void ForEachId(const Slot& s, F&& f) const;
-  std::vector<uint32_t> SortedSlots() const;
-  void Insert(std::string_view term, uint64_t hash, uint32_t id);
-  void AppendId(Slot& s, uint32_t id);
+  std::string_view Term(uint32_t number, char* shortTerm) const;
+  uint32_t Insert(std::string_view term, uint64_t hash);
+  void StartDocument(uint32_t id);
   void Grow();
+  // Term numbers in term order, and for each term its ids: ids[starts[i]..starts[i+1])
+  // belong to the term order[i].
+  void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
 
   std::vector<Slot> slots_;
-  std::vector<uint32_t> chunks_;
-  std::string terms_;
-  size_t termCount_ = 0;
-  uint64_t total_ = 0;
-  std::vector<uint64_t> hashes_;  // AddTerms' scratch
+  std::vector<TermInfo> terms_;
+  std::string bytes_;               // the terms longer than eight bytes
+  std::vector<uint32_t> postings_;  // term numbers, in the order they were added
+  std::vector<Run> runs_;
+  std::vector<uint64_t> hashes_;    // AddTerms' scratch
 };
 
 template <typename F>
-void PendingPostings::ForEachId(const Slot& s, F&& f) const {
-  if (s.count == 0) return;
-  f(s.firstId);
-  uint32_t left = s.count - 1;
-  for (uint32_t chunk = s.firstChunk; left != 0; chunk = chunks_[chunk]) {
-    const uint32_t n = left < kChunkIds ? left : kChunkIds;
-    for (uint32_t i = 1; i <= n; ++i) f(chunks_[chunk + i]);
-    left -= n;
-  }
-}
-
-template <typename F>
 bool PendingPostings::ForEachInTermOrder(F&& f) const {
-  const std::vector<uint32_t> order = SortedSlots();
-  std::vector<uint32_t> ids;
-  // The slots in term order, their terms and their chunks lie scattered: fetch each
-  // slot well ahead, then what it points to once it has arrived.
-  constexpr size_t kSlotAhead = 16, kDataAhead = 8;
+  std::vector<uint32_t> order, starts, ids;
+  SortedLists(order, starts, ids);
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + kSlotAhead < order.size()) __builtin_prefetch(&slots_[order[i + kSlotAhead]]);
-    if (i + kDataAhead < order.size()) {
-      const Slot& soon = slots_[order[i + kDataAhead]];
-      if (soon.length > 8) __builtin_prefetch(terms_.data() + soon.termOffset);  // short ones: HeadBytes
-      if (soon.count > 1) __builtin_prefetch(&chunks_[soon.firstChunk]);
+    if (i + 8 < order.size() && terms_[order[i + 8]].length > 8) {
+      __builtin_prefetch(bytes_.data() + terms_[order[i + 8]].offset);
     }
-    const Slot& s = slots_[order[i]];
-    ids.clear();
-    ForEachId(s, [&](uint32_t id) { ids.push_back(id); });
     char shortTerm[8];
-    if (!f(s.length <= 8 ? HeadBytes(s, shortTerm) : Term(s), std::span<const uint32_t>(ids))) return false;
+    const std::span<const uint32_t> list(ids.data() + starts[i], starts[i + 1] - starts[i]);
+    if (!f(Term(order[i], shortTerm), list)) return false;
   }
   return true;
 }

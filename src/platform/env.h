@@ -136,8 +136,9 @@ class Env {
   static Env* Default();
 
   virtual IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) = 0;
-  // Maps an existing file read-only (read and delete sharing). A 0-byte file gives
-  // an empty view.
+  // Maps an existing file read-only, sharing it for reading, writing and deleting (a
+  // writer may go on appending to a file that readers map; they use only the part
+  // they know to be complete). A 0-byte file gives an empty view.
   virtual IoStatus MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) = 0;
   // Moves a file or folder. With `replace`, an existing file at `to` is replaced.
   // When this returns Ok the move is durable.

@@ -160,6 +160,27 @@ TEST_P(EnvTest, MappedViewShowsTheWholeFile) {
   EXPECT_TRUE(view->bytes().empty());
 }
 
+// The index's writer keeps its table files open for appending while readers (in this
+// process or another) map them.
+TEST_P(EnvTest, AFileOpenForWritingCanBeMappedAndStillAppendedTo) {
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(env_->OpenFile(P(u"docs.dat"), {Access::ReadWrite, Disposition::OpenAlways, Share::All, false}, &writer),
+            IoStatus::Ok);
+  ASSERT_EQ(writer->Write(0, "committed", 9), IoStatus::Ok);
+  std::unique_ptr<MappedFile> view;
+  ASSERT_EQ(env_->MapFile(P(u"docs.dat"), &view), IoStatus::Ok);
+  ASSERT_EQ(writer->Write(9, " and more", 9), IoStatus::Ok);
+  std::unique_ptr<File> second;
+  EXPECT_EQ(env_->OpenFile(P(u"docs.dat"), {Access::ReadWrite, Disposition::OpenExisting, Share::All, false}, &second),
+            IoStatus::Ok);
+  ASSERT_GE(view->bytes().size(), 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view->bytes().data()), 9), "committed");
+  second.reset();
+  writer.reset();
+  view.reset();
+  EXPECT_EQ(Contents(P(u"docs.dat")), "committed and more");
+}
+
 TEST_P(EnvTest, PathsLongerThan260UnitsWork) {
   const std::u16string top = P(u"긴폴더이름-long-folder-name-" + std::u16string(30, u'x'));
   std::u16string folder = root_;

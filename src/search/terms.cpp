@@ -265,6 +265,7 @@ bool TermSet::Insert(std::u16string_view term) {
   if (slots_[i].length != 0) return false;
   slots_[i] = {hash, uint32_t(arena_.size()), uint32_t(term.size())};
   arena_.insert(arena_.end(), term.begin(), term.end());
+  used_.push_back(uint32_t(i));
   if (++count_ * 2 > slots_.size()) Grow();
   return true;
 }
@@ -277,17 +278,19 @@ void TermSet::Grow() {
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.length == 0) continue;
+  for (uint32_t& at : used_) {
+    const Slot& s = old[at];
     size_t i = s.hash & mask;
     while (slots_[i].length != 0) i = (i + 1) & mask;
     slots_[i] = s;
+    at = uint32_t(i);
   }
 }
 
 void TermSet::Clear() {
-  std::fill(slots_.begin(), slots_.end(), Slot{0, 0, 0});
+  for (uint32_t i : used_) slots_[i] = Slot{0, 0, 0};  // a large table after a long text stays cheap to clear
   arena_.clear();
+  used_.clear();
   count_ = 0;
 }
 

@@ -45,11 +45,10 @@ class TermSet {
   size_t size() const { return count_; }
   void Clear();  // keeps the memory for the next document
 
+  // In the order the terms were first inserted.
   template <typename F>
   void ForEach(F&& f) const {
-    for (const Slot& s : slots_) {
-      if (s.length) f(std::u16string_view(arena_.data() + s.offset, s.length));
-    }
+    for (uint32_t i : used_) f(std::u16string_view(arena_.data() + slots_[i].offset, slots_[i].length));
   }
   std::vector<std::u16string> Sorted() const;  // for tests and diagnostics
 
@@ -63,6 +62,7 @@ class TermSet {
   void Grow();
 
   std::vector<char16_t> arena_;
+  std::vector<uint32_t> used_;  // the filled slots, in insertion order
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };

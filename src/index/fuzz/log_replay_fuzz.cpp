@@ -13,7 +13,7 @@ using namespace Corvan::Search;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes bytes(data, size);
-  if (auto manifest = DecodeManifest(bytes)) {
+  if (auto manifest = DecodeManifest(bytes); manifest && !manifest->legacy) {
     if (DecodeManifest(EncodeManifest(*manifest)) != manifest) abort();
   }
   for (auto style : {Platform::PathStyle::Posix, Platform::PathStyle::Windows}) {

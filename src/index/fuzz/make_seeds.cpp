@@ -8,6 +8,7 @@
 
 #include "index/document_log.h"
 #include "index/index_store.h"
+#include "index/index_test_support.h"
 #include "index/manifest.h"
 #include "index/segment_writer.h"
 #include "platform/mem_env.h"
@@ -46,10 +47,13 @@ int main(int argc, char** argv) {
   }
   store.Close();
   Save(std::string(argv[1]) + "/segment", Contents(env, u"/index/seg-1.dat"));
-  Save(std::string(argv[2]) + "/log", Contents(env, u"/index/docs.log"));
   Save(std::string(argv[2]) + "/manifest", Contents(env, u"/index/manifest.dat"));
+  Testing::RewriteAsLegacyIndex(env, u"/index", Platform::PathStyle::Posix);
+  Save(std::string(argv[2]) + "/log", Contents(env, u"/index/docs.log"));
+  Save(std::string(argv[2]) + "/legacy-manifest", Contents(env, u"/index/manifest.dat"));
 
-  // A small folder: manifest, log, text and one segment, cut by the marker.
+  // A small folder: manifest, table, text and one segment cut by the marker; and the
+  // same folder in the older form, its table in docs.log.
   Platform::MemEnv small(Platform::PathStyle::Posix);
   {
     IndexStore s(&small, Platform::PathStyle::Posix);
@@ -58,9 +62,17 @@ int main(int argc, char** argv) {
     s.AddDocument({u"/a/c.txt", 1, 2, DocKind::Docx, ExtractOutcome::Read}, u"gamma");
     s.RemovePath(u"/a/c.txt");
   }
-  Save(std::string(argv[3]) + "/folder", Contents(small, u"/index/manifest.dat") + "||||" +
-                                            Contents(small, u"/index/docs.log") + "||||" +
-                                            Contents(small, u"/index/text.dat") + "||||" +
-                                            Contents(small, u"/index/seg-1.dat"));
+  auto folder = [&] {
+    std::string bytes;
+    for (const char16_t* name : {u"/index/manifest.dat", u"/index/docs.dat", u"/index/paths.dat", u"/index/text.dat",
+                                 u"/index/seg-1.dat", u"/index/docs.log"}) {
+      if (!bytes.empty()) bytes += "||||";
+      bytes += Contents(small, name);
+    }
+    return bytes;
+  };
+  Save(std::string(argv[3]) + "/folder", folder());
+  Testing::RewriteAsLegacyIndex(small, u"/index", Platform::PathStyle::Posix);
+  Save(std::string(argv[3]) + "/legacy-folder", folder());
   return 0;
 }

@@ -165,8 +165,8 @@ class Win32Env final : public Env {
   }
 
   IoStatus MapFile(std::u16string_view path, std::unique_ptr<MappedFile>* view) override {
-    HANDLE h = CreateFileW(Native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(Native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
     LARGE_INTEGER size;
     if (!GetFileSizeEx(h, &size)) {
