@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,8 +70,8 @@ class Instance {
   explicit Instance(const std::string& name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    root = fs::path(temp) / ("corvan-e2e-" + name + "-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(root);
+    root = fs::path(temp) / ("corvan-e2e-" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount64()));
     fs::create_directories(root);
     documents = root / "docs";
     fs::create_directories(documents);
@@ -219,7 +220,10 @@ int CopyCorpus(const fs::path& to) {
   int copied = 0;
   std::error_code error;
   fs::create_directories(to / "corpus");
-  if (fs::copy_file(corpus / "hwp" / "fx_charshape.hwp", to / "corpus" / "fx_charshape.hwp", error)) ++copied;
+  if (fs::copy_file(corpus / "hwp" / "fx_charshape.hwp", to / "corpus" / "fx_charshape.hwp", error)) {
+    fs::permissions(to / "corpus" / "fx_charshape.hwp", fs::perms::owner_write, fs::perm_options::add, error);
+    ++copied;
+  }
   for (const char* kind : {"hwp", "hwpx", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt"}) {
     fs::create_directories(to / "corpus" / kind);
     int taken = 0;
@@ -227,7 +231,11 @@ int CopyCorpus(const fs::path& to) {
       std::wstring name = entry.path().filename().wstring();
       if (name.find(L".ref") != std::wstring::npos || name.find(L".prvtext") != std::wstring::npos) continue;
       if (taken++ == 3) break;
-      if (fs::copy_file(entry.path(), to / "corpus" / kind / entry.path().filename(), error)) ++copied;
+      fs::path copy = to / "corpus" / kind / entry.path().filename();
+      if (!fs::copy_file(entry.path(), copy, error)) continue;
+      // The shared copies are read-only; these must go with the test's folder.
+      fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add, error);
+      ++copied;
     }
   }
   return copied;
@@ -247,6 +255,47 @@ void PlantDocuments(const fs::path& docs) {
   WriteFile(docs / "code" / "Widget.kt", "fun frobnicate() = Unit");
   WriteFile(docs / "code" / "kotlin" / "Extra.kt", "fun frobnicate(x: Int) = x");
   WriteFile(docs / "widget.py", "def frobnicate(): pass");
+}
+
+Widget::PixelImage ReadImage(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  return Widget::DecodeImage(bytes.data(), bytes.size());
+}
+
+double AverageGreen(const fs::path& path) {
+  Widget::PixelImage image = ReadImage(path);
+  size_t n = size_t(image.width()) * image.height();
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += image.pixels()[i * 4 + 1];
+  return n ? sum / n : 0.0;
+}
+
+// A window shot against its reference: 1080 x 680, and at most 1% of the pixels
+// above the bottom bar (whose counts vary) off by more than 32 in a channel. With
+// CORVAN_RECORD_REFERENCES=1 the shot becomes the reference instead.
+void ExpectLikeReference(const fs::path& shot, const std::string& name) {
+  fs::path reference = fs::path(Wide(CORVAN_APP_REFERENCES)) / name;
+  if (GetEnvironmentVariableW(L"CORVAN_RECORD_REFERENCES", nullptr, 0) > 0) {
+    fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+    return;
+  }
+  Widget::PixelImage actual = ReadImage(shot), expected = ReadImage(reference);
+  ASSERT_EQ(actual.width(), 1080u) << shot;
+  ASSERT_EQ(actual.height(), 680u) << shot;
+  ASSERT_EQ(expected.width(), 1080u) << reference << " (record it with CORVAN_RECORD_REFERENCES=1)";
+  ASSERT_EQ(expected.height(), 680u) << reference;
+  constexpr uint32_t kBottomBar = 48;
+  size_t differing = 0, compared = size_t(1080) * (680 - kBottomBar);
+  for (size_t i = 0; i < compared * 4; i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(int(actual.pixels()[i + c]) - int(expected.pixels()[i + c])) > 32) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(differing, compared / 100) << shot << " differs from " << reference;
 }
 
 class ProgramEndToEnd : public ::testing::Test {
@@ -314,6 +363,9 @@ TEST_F(ProgramEndToEnd, ASavedFileIsFoundAndADeletedOneDisappears) {
 
 TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the image decoder needs COM
+  // No query: what the window shows then does not depend on the run, apart from
+  // the status line's counts.
+  ASSERT_EQ(program->Search("").results, 0);
   fs::path light = program->root / "light.png", dark = program->root / "dark.png";
   // A command's work may outlast the sender's 5 s wait under load: the trace says
   // when it is done.
@@ -321,20 +373,10 @@ TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
   program->Send({"--command", "shotdark " + dark.string()});
   ASSERT_TRUE(program->WaitForTrace("shot " + light.string() + " saved"));
   ASSERT_TRUE(program->WaitForTrace("shot " + dark.string() + " saved"));
-  auto average = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    Widget::PixelImage image = Widget::DecodeImage(bytes.data(), bytes.size());
-    EXPECT_EQ(image.width(), 1080u) << path;
-    EXPECT_EQ(image.height(), 680u) << path;
-    double sum = 0;
-    size_t n = size_t(image.width()) * image.height() * 4;
-    for (size_t i = 0; i < n; i += 4) sum += image.pixels()[i + 1];
-    return n ? sum / (n / 4) : 0.0;
-  };
-  double lightLevel = average(light), darkLevel = average(dark);
-  EXPECT_GT(lightLevel, 180);
-  EXPECT_LT(darkLevel, 90);
+  ExpectLikeReference(light, "program-light.png");
+  ExpectLikeReference(dark, "program-dark.png");
+  EXPECT_GT(AverageGreen(light), 180);
+  EXPECT_LT(AverageGreen(dark), 90);
 
   fs::path settings = program->root / "settings.png";
   program->Send({"--command", "dialogshot " + settings.string()});
