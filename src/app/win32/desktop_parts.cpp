@@ -7,7 +7,7 @@
 #include "app/messages.h"
 #include "app/trace.h"
 #include "app/win32/executable_path.h"
-#include "app/win32/stand_in_window.h"
+#include "app/win32/program_window.h"
 #include "kit/message_dialogs.h"
 #include "kit/toasts.h"
 #include "kit/win32/desktop_services.h"
@@ -182,9 +182,8 @@ ProgramParts NewDesktopParts(const LaunchEnvironment& environment, const std::u1
                              IDesktop& desktop) {
   ProgramParts parts;
   parts.engine = NewEngine();
-  parts.newWindow = [park = environment.park, indexFolder](IEngine& engine, Settings& settings) {
-    return NewStandInSearchWindow(engine, settings, park, indexFolder);
-  };
+  ProgramWindowConfig window{environment.automation(), environment.park, environment.settingsKey, indexFolder};
+  parts.newWindow = [window](IEngine& engine, Settings& settings) { return NewProgramWindow(engine, settings, window); };
   parts.trayBackend = Kit::NewSystemTrayBackend();
   parts.trayMenuHost = [] { return std::make_unique<TrayMenuHost>(); };
   parts.trayMenu = std::make_unique<TrayMenu>();

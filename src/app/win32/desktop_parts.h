@@ -18,7 +18,7 @@ namespace Corvan::Search::App {
 // `program`, which may be set later and must outlive its use).
 void ConfigureKit(const LaunchEnvironment& environment, std::function<Program*()> program);
 
-// The parts of a Program on this desktop, with the stand-in search window.
+// The parts of a Program on this desktop.
 ProgramParts NewDesktopParts(const LaunchEnvironment& environment, const std::u16string& indexFolder,
                              IDesktop& desktop);
 

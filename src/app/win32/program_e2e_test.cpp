@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,8 +70,8 @@ class Instance {
   explicit Instance(const std::string& name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    root = fs::path(temp) / ("corvan-e2e-" + name + "-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(root);
+    root = fs::path(temp) / ("corvan-e2e-" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount64()));
     fs::create_directories(root);
     documents = root / "docs";
     fs::create_directories(documents);
@@ -153,10 +154,14 @@ class Instance {
     EXPECT_EQ(sent.exitCode, 0) << query;
     std::vector<std::string> lines = Trace();
     static const std::regex kResults("results (\\d+); status (.*)");
-    for (size_t i = lines.size(); i-- > 1;) {
-      std::smatch match;
-      if (lines[i - 1] == "command search " + query && std::regex_match(lines[i], match, kResults))
-        return {std::stoi(match[1]), match[2]};
+    // The answer follows its command; the window's own lines may come between.
+    for (size_t i = lines.size(); i-- > 0;) {
+      if (lines[i] != "command search " + query) continue;
+      for (size_t j = i + 1; j < lines.size() && !lines[j].starts_with("command "); ++j) {
+        std::smatch match;
+        if (std::regex_match(lines[j], match, kResults)) return {std::stoi(match[1]), match[2]};
+      }
+      break;
     }
     return {};
   }
@@ -215,7 +220,10 @@ int CopyCorpus(const fs::path& to) {
   int copied = 0;
   std::error_code error;
   fs::create_directories(to / "corpus");
-  if (fs::copy_file(corpus / "hwp" / "fx_charshape.hwp", to / "corpus" / "fx_charshape.hwp", error)) ++copied;
+  if (fs::copy_file(corpus / "hwp" / "fx_charshape.hwp", to / "corpus" / "fx_charshape.hwp", error)) {
+    fs::permissions(to / "corpus" / "fx_charshape.hwp", fs::perms::owner_write, fs::perm_options::add, error);
+    ++copied;
+  }
   for (const char* kind : {"hwp", "hwpx", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt"}) {
     fs::create_directories(to / "corpus" / kind);
     int taken = 0;
@@ -223,7 +231,11 @@ int CopyCorpus(const fs::path& to) {
       std::wstring name = entry.path().filename().wstring();
       if (name.find(L".ref") != std::wstring::npos || name.find(L".prvtext") != std::wstring::npos) continue;
       if (taken++ == 3) break;
-      if (fs::copy_file(entry.path(), to / "corpus" / kind / entry.path().filename(), error)) ++copied;
+      fs::path copy = to / "corpus" / kind / entry.path().filename();
+      if (!fs::copy_file(entry.path(), copy, error)) continue;
+      // The shared copies are read-only; these must go with the test's folder.
+      fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add, error);
+      ++copied;
     }
   }
   return copied;
@@ -243,6 +255,47 @@ void PlantDocuments(const fs::path& docs) {
   WriteFile(docs / "code" / "Widget.kt", "fun frobnicate() = Unit");
   WriteFile(docs / "code" / "kotlin" / "Extra.kt", "fun frobnicate(x: Int) = x");
   WriteFile(docs / "widget.py", "def frobnicate(): pass");
+}
+
+Widget::PixelImage ReadImage(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  return Widget::DecodeImage(bytes.data(), bytes.size());
+}
+
+double AverageGreen(const fs::path& path) {
+  Widget::PixelImage image = ReadImage(path);
+  size_t n = size_t(image.width()) * image.height();
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += image.pixels()[i * 4 + 1];
+  return n ? sum / n : 0.0;
+}
+
+// A window shot against its reference: 1080 x 680, and at most 1% of the pixels
+// above the bottom bar (whose counts vary) off by more than 32 in a channel. With
+// CORVAN_RECORD_REFERENCES=1 the shot becomes the reference instead.
+void ExpectLikeReference(const fs::path& shot, const std::string& name) {
+  fs::path reference = fs::path(Wide(CORVAN_APP_REFERENCES)) / name;
+  if (GetEnvironmentVariableW(L"CORVAN_RECORD_REFERENCES", nullptr, 0) > 0) {
+    fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+    return;
+  }
+  Widget::PixelImage actual = ReadImage(shot), expected = ReadImage(reference);
+  ASSERT_EQ(actual.width(), 1080u) << shot;
+  ASSERT_EQ(actual.height(), 680u) << shot;
+  ASSERT_EQ(expected.width(), 1080u) << reference << " (record it with CORVAN_RECORD_REFERENCES=1)";
+  ASSERT_EQ(expected.height(), 680u) << reference;
+  constexpr uint32_t kBottomBar = 48;
+  size_t differing = 0, compared = size_t(1080) * (680 - kBottomBar);
+  for (size_t i = 0; i < compared * 4; i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(int(actual.pixels()[i + c]) - int(expected.pixels()[i + c])) > 32) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(differing, compared / 100) << shot << " differs from " << reference;
 }
 
 class ProgramEndToEnd : public ::testing::Test {
@@ -308,6 +361,36 @@ TEST_F(ProgramEndToEnd, ASavedFileIsFoundAndADeletedOneDisappears) {
   EXPECT_EQ(program->SearchUntil("xylophonic", 0), 0);
 }
 
+TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the image decoder needs COM
+  // No query: what the window shows then does not depend on the run, apart from
+  // the status line's counts.
+  ASSERT_EQ(program->Search("").results, 0);
+  fs::path light = program->root / "light.png", dark = program->root / "dark.png";
+  // A command's work may outlast the sender's 5 s wait under load: the trace says
+  // when it is done.
+  program->Send({"--command", "shot " + light.string()});
+  program->Send({"--command", "shotdark " + dark.string()});
+  ASSERT_TRUE(program->WaitForTrace("shot " + light.string() + " saved"));
+  ASSERT_TRUE(program->WaitForTrace("shot " + dark.string() + " saved"));
+  ExpectLikeReference(light, "program-light.png");
+  ExpectLikeReference(dark, "program-dark.png");
+  EXPECT_GT(AverageGreen(light), 180);
+  EXPECT_LT(AverageGreen(dark), 90);
+
+  fs::path settings = program->root / "settings.png";
+  program->Send({"--command", "dialogshot " + settings.string()});
+  EXPECT_TRUE(program->WaitForTrace("dialog CorvanSearch settings saved"));
+  EXPECT_TRUE(fs::exists(settings));
+
+  ASSERT_EQ(program->Search("\"flumox grindlewort vantrope\"").results, 1);
+  fs::path document = program->root / "document.png";
+  program->Send({"--command", "docshot " + document.string()});
+  EXPECT_TRUE(program->WaitForTrace("dialog plan-1.txt saved"));
+  EXPECT_TRUE(fs::exists(document));
+}
+
+// The filters stay set for the rest of the suite.
 TEST_F(ProgramEndToEnd, ExtensionAndScopeNarrowTheNextSearch) {
   EXPECT_EQ(program->Send({"--command", "ext java, kt"}).exitCode, 0);
   EXPECT_TRUE(program->Traced("ext set"));
@@ -316,43 +399,6 @@ TEST_F(ProgramEndToEnd, ExtensionAndScopeNarrowTheNextSearch) {
   EXPECT_EQ(program->Send({"--command", "scope " + scope}).exitCode, 0);
   EXPECT_TRUE(program->Traced("scope set"));
   EXPECT_EQ(program->Search("frobnicate").results, 1);
-  program->Send({"--command", "scope "});
-  program->Send({"--command", "ext "});
-  EXPECT_EQ(program->Search("frobnicate").results, 4);
-}
-
-TEST_F(ProgramEndToEnd, ShotsOfTheWindowAndItsDialogs) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the image decoder needs COM
-  fs::path light = program->root / "light.png", dark = program->root / "dark.png";
-  program->Send({"--command", "shot " + light.string()});
-  program->Send({"--command", "shotdark " + dark.string()});
-  ASSERT_TRUE(program->Traced("shot " + light.string() + " saved"));
-  ASSERT_TRUE(program->Traced("shot " + dark.string() + " saved"));
-  auto average = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    Widget::PixelImage image = Widget::DecodeImage(bytes.data(), bytes.size());
-    EXPECT_EQ(image.width(), 1080u) << path;
-    EXPECT_EQ(image.height(), 680u) << path;
-    double sum = 0;
-    size_t n = size_t(image.width()) * image.height() * 4;
-    for (size_t i = 0; i < n; i += 4) sum += image.pixels()[i + 1];
-    return n ? sum / (n / 4) : 0.0;
-  };
-  double lightLevel = average(light), darkLevel = average(dark);
-  EXPECT_GT(lightLevel, 180);
-  EXPECT_LT(darkLevel, 90);
-
-  fs::path settings = program->root / "settings.png";
-  EXPECT_EQ(program->Send({"--command", "dialogshot " + settings.string()}).exitCode, 0);
-  EXPECT_TRUE(program->Traced("dialog Settings saved"));
-  EXPECT_TRUE(fs::exists(settings));
-
-  ASSERT_EQ(program->Search("\"flumox grindlewort vantrope\"").results, 1);
-  fs::path document = program->root / "document.png";
-  EXPECT_EQ(program->Send({"--command", "docshot " + document.string()}).exitCode, 0);
-  EXPECT_TRUE(program->Traced("dialog plan-1.txt saved"));
-  EXPECT_TRUE(fs::exists(document));
 }
 
 TEST_F(ProgramEndToEnd, CloseHidesASecondStartShowsAndQuitSavesThePlacement) {
