@@ -28,7 +28,7 @@ packages=(
 )
 if [ $native_only -eq 0 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev imagemagick)
+             wine wine64 fonts-wine fonts-noto-cjk xvfb xauth dpkg-dev imagemagick nsis)
 fi
 missing=()
 for p in "${packages[@]}"; do
