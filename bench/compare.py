@@ -123,6 +123,8 @@ def main():
     ap.add_argument("--scale", type=int, default=1, help="corpus size factor (1: 5,500 documents, 8,000 others)")
     ap.add_argument("--repeats", type=int, default=15)
     ap.add_argument("--keep", action="store_true", help="reuse an existing corpus")
+    ap.add_argument("--also", action="append", default=[], metavar="LABEL=PATH",
+                    help="another corvan build to measure beside this one, e.g. an older one")
     a = ap.parse_args()
 
     corpus = os.path.join(a.work, "corpus")
@@ -132,17 +134,19 @@ def main():
         print("[compare] generating the corpus ...", file=sys.stderr)
         docs, others, size = make_corpus(corpus, a.scale)
         print("[compare] corpus: %d documents, %d other files, %.1f MB" % (docs, others, size / 1e6), file=sys.stderr)
-    for d in ("corvan", "recoll", "sqlite", "plocate"):
+    builds = [("corvan", a.corvan)] + [tuple(x.split("=", 1)) for x in a.also]
+    for d in [label for label, _ in builds] + ["recoll", "sqlite", "plocate"]:
         shutil.rmtree(os.path.join(a.work, d), ignore_errors=True)
 
     results = {}
-    # corvan
-    cidx = os.path.join(a.work, "corvan")
-    t, mem, _ = run([a.corvan, "index", "--index", cidx, corpus])
-    results["corvan"] = dict(index=t, mem=mem, size=folder_bytes(cidx),
-                             cmd=lambda q: [a.corvan, "search", "--index", cidx, "--limit", "1000", "--no-names", q],
-                             names=lambda q: [a.corvan, "search", "--index", cidx, "--limit", "1000", "--ext",
-                                              "jpg,png,zip,bin", q])
+    for label, corvan in builds:
+        cidx = os.path.join(a.work, label)
+        t, mem, _ = run([corvan, "index", "--index", cidx, corpus])
+        results[label] = dict(
+            index=t, mem=mem, size=folder_bytes(cidx),
+            cmd=lambda q, c=corvan, i=cidx: [c, "search", "--index", i, "--limit", "1000", "--no-names", q],
+            names=lambda q, c=corvan, i=cidx: [c, "search", "--index", i, "--limit", "1000", "--ext", "jpg,png,zip,bin",
+                                               q])
     # Recoll
     rconf = os.path.join(a.work, "recoll")
     os.makedirs(rconf)

@@ -33,10 +33,10 @@ def make_corpus(root, documents, seed=11):
 
 def timed(cmd):
     start = time.perf_counter()
-    p = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, capture_output=True, text=True)
+    p = subprocess.run(["/usr/bin/time", "-f", "%M %U %S"] + cmd, capture_output=True, text=True)
     ms = (time.perf_counter() - start) * 1000
-    peak = int(p.stderr.strip().splitlines()[-1]) if p.stderr.strip() else 0
-    return ms, peak, p
+    peak, user, system = p.stderr.strip().splitlines()[-1].split()
+    return ms, int(peak), p, (float(user) + float(system)) * 1000
 
 
 def main():
@@ -53,29 +53,32 @@ def main():
         shutil.rmtree(corpus, ignore_errors=True)
         print("[open] generating %d documents ..." % a.documents, file=sys.stderr)
         make_corpus(corpus, a.documents)
-    print("%-40s %10s %10s %10s %10s %10s %6s" % ("corvan", "index s", "index MB", "search ms", "p95 ms", "peak MB",
-                                                 "hits"))
+    # CPU ms (user + system, 10 ms steps) says what a search costs when other programs
+    # keep the machine busy and the wall-clock figures wander.
+    print("%-40s %8s %9s %10s %8s %8s %8s %5s" % ("corvan", "index s", "index MB", "search ms", "p95 ms", "CPU ms",
+                                                 "peak MB", "hits"))
     for n, corvan in enumerate(a.corvan):
         index = os.path.join(a.work, "index-%d-%d" % (a.documents, n))
         index_s = 0.0
         if not (a.keep and os.path.isdir(index)):
             shutil.rmtree(index, ignore_errors=True)
-            ms, _, p = timed([corvan, "index", "--index", index, corpus])
+            ms, _, p, _ = timed([corvan, "index", "--index", index, corpus])
             if p.returncode != 0:
                 sys.exit("corvan index failed: " + p.stderr)
             index_s = ms / 1000
         size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(index) for f in fs)
         cmd = [corvan, "search", "--index", index, "--no-names", "--limit", "1000", RARE]
-        times, peaks, hits = [], [], 0
+        times, peaks, cpus, hits = [], [], [], 0
         for _ in range(a.repeats):
-            ms, peak, p = timed(cmd)
+            ms, peak, p, cpu = timed(cmd)
             times.append(ms)
             peaks.append(peak)
+            cpus.append(cpu)
             hits = sum(1 for line in p.stdout.splitlines() if line and not line.startswith(" "))
         times.sort()
-        print("%-40s %10.2f %10.1f %10.1f %10.1f %10.1f %6d" % (
+        print("%-40s %8.2f %9.1f %10.1f %8.1f %8.1f %8.1f %5d" % (
             corvan[-40:], index_s, size / 1e6, statistics.median(times),
-            times[min(len(times) - 1, int(len(times) * 0.95))], max(peaks) / 1024, hits))
+            times[min(len(times) - 1, int(len(times) * 0.95))], statistics.mean(cpus), max(peaks) / 1024, hits))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,11 @@ using Platform::IoStatus;
 
 namespace {
 
-constexpr uint32_t kRecordsPerWrite = 0x400000 / kEntryRecordBytes;
+// Written in pieces of 64 KiB: the system caches a file in pieces as large as the
+// writes, and a reader that maps the file and touches one entry gets the whole piece
+// counted against its memory.
+constexpr size_t kWriteBytes = 0x10000;
+constexpr uint32_t kRecordsPerWrite = kWriteBytes / kEntryRecordBytes;
 
 StoreStatus MapAtLeast(Platform::Env& env, std::u16string_view path, uint64_t committed,
                        std::unique_ptr<Platform::MappedFile>* view) {
@@ -16,6 +20,7 @@ StoreStatus MapAtLeast(Platform::Env& env, std::u16string_view path, uint64_t co
   if (s == IoStatus::NotFound) return StoreStatus::Damaged(path);
   if (s != IoStatus::Ok) return StoreStatus::Io(s, path);
   if ((*view)->bytes().size() < committed) return StoreStatus::Damaged(path);
+  (*view)->AdviseRandomAccess();
   return {};
 }
 
@@ -90,10 +95,12 @@ StoreStatus DocumentFiles::Sync(const DocumentTable& table) {
     from = to;
   }
   const std::u16string_view units = table.PathUnitsFrom(writtenUnits_);
-  if (!units.empty()) {
-    if (IoStatus s = paths_->Write(2 * writtenUnits_, units.data(), 2 * units.size()); s != IoStatus::Ok) {
+  for (size_t done = 0; done < units.size();) {
+    const size_t n = std::min(units.size() - done, kWriteBytes / 2);
+    if (IoStatus s = paths_->Write(2 * (writtenUnits_ + done), units.data() + done, 2 * n); s != IoStatus::Ok) {
       return StoreStatus::Io(s, pathsPath_);
     }
+    done += n;
   }
   if (IoStatus s = entries_->Sync(); s != IoStatus::Ok) return StoreStatus::Io(s, entriesPath_);
   if (IoStatus s = paths_->Sync(); s != IoStatus::Ok) return StoreStatus::Io(s, pathsPath_);

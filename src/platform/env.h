@@ -119,6 +119,9 @@ class MappedFile {
  public:
   virtual ~MappedFile() = default;
   virtual Bytes bytes() const = 0;
+  // A hint that the bytes will be read here and there rather than front to back: the
+  // system then reads (and maps) no more than the pages touched and their neighbours.
+  virtual void AdviseRandomAccess() {}
 };
 
 // An exclusive lock on a file, held until destruction (and released by the system if

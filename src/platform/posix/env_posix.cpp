@@ -137,6 +137,9 @@ class PosixMappedFile final : public MappedFile {
     if (address_) ::munmap(address_, size_);
   }
   Bytes bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
+  void AdviseRandomAccess() override {
+    if (address_) ::madvise(address_, size_, MADV_RANDOM);
+  }
 
  private:
   void* address_;
