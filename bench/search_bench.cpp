@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "made_up_text.h"
 #include "platform/env.h"
 #include "search/search.h"
 #include "testing/temp_folder.h"
@@ -16,44 +17,15 @@
 namespace {
 
 using namespace Corvan::Search;
+using namespace Corvan::Search::Bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDocuments = 200000;
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A vocabulary of made-up words: Latin ones and Korean ones of 2-4 syllables.
-struct Vocabulary {
-  std::vector<std::u16string> latin, korean;
-  explicit Vocabulary(std::mt19937& rng) {
-    const char* syll[] = {"ka", "ri", "to", "men", "sa", "lo", "ve", "qui", "dor", "pen", "tra", "zu"};
-    for (int i = 0; i < 5000; ++i) {
-      std::string w;
-      for (int k = 0, n = 2 + int(rng() % 3); k < n; ++k) w += syll[rng() % 12];
-      latin.push_back(Ascii(w));
-    }
-    for (int i = 0; i < 5000; ++i) {
-      std::u16string w;
-      for (int k = 0, n = 2 + int(rng() % 3); k < n; ++k) w.push_back(char16_t(0xAC00 + rng() % 2000));
-      korean.push_back(w);
-    }
-  }
-};
-
-// Zipf-like pick: index ~ floor(n^u) skews toward the first words.
-size_t Skewed(std::mt19937& rng, size_t n) {
-  double u = std::uniform_real_distribution<double>(0, 1)(rng);
-  return std::min(n - 1, size_t(std::pow(double(n), u)) - 1);
-}
-
 std::u16string MakeText(std::mt19937& rng, const Vocabulary& v, int doc) {
-  std::u16string text;
-  while (text.size() < 1000) {  // 1000 units = 2 KB of UTF-16
-    bool korean = rng() % 2;
-    const auto& words = korean ? v.korean : v.latin;
-    text += words[Skewed(rng, words.size())];
-    text.push_back(rng() % 12 == 0 ? u'\n' : u' ');
-  }
+  std::u16string text = MadeUpText(rng, v);
   // Planted words with known document frequencies.
   if (doc % 100 == 0) text += u" markerone";                 // 1%
   if (doc % 100 == 1 || doc % 200 == 0) text += u" markertwo";  // 1%, a few together with markerone

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "made_up_text.h"
 #include "index/index_store.h"
 #include "index/name_index.h"
 #include "search/name_search.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace Corvan::Search;
+using namespace Corvan::Search::Bench;
 using namespace Corvan::Search::App;
 using Clock = std::chrono::steady_clock;
 
@@ -52,35 +54,8 @@ std::u16string HostPath(std::u16string path) {
 #endif
 }
 
-struct Vocabulary {
-  std::vector<std::u16string> latin, korean;
-  explicit Vocabulary(std::mt19937& rng) {
-    const char* syllables[] = {"ka", "ri", "to", "men", "sa", "lo", "ve", "qui", "dor", "pen", "tra", "zu"};
-    for (int i = 0; i < 5000; ++i) {
-      std::string w;
-      for (int k = 0, n = 2 + int(rng() % 3); k < n; ++k) w += syllables[rng() % 12];
-      latin.push_back(Ascii(w));
-    }
-    for (int i = 0; i < 5000; ++i) {
-      std::u16string w;
-      for (int k = 0, n = 2 + int(rng() % 3); k < n; ++k) w.push_back(char16_t(0xAC00 + rng() % 2000));
-      korean.push_back(w);
-    }
-  }
-};
-
-size_t Skewed(std::mt19937& rng, size_t n) {
-  double u = std::uniform_real_distribution<double>(0, 1)(rng);
-  return std::min(n - 1, size_t(std::pow(double(n), u)) - 1);
-}
-
 std::u16string MakeText(std::mt19937& rng, const Vocabulary& v, int doc) {
-  std::u16string text;
-  while (text.size() < 1000) {
-    const auto& words = rng() % 2 ? v.korean : v.latin;
-    text += words[Skewed(rng, words.size())];
-    text.push_back(rng() % 12 == 0 ? u'\n' : u' ');
-  }
+  std::u16string text = MadeUpText(rng, v);
   if (doc % 1000 == 0) text += u" rarewordx";             // 0.1%
   if (doc % 100 == 2) text += u" 한강";                    // 1%
   if (doc % 200 == 4) text += u" quarterly report";        // 0.5%

@@ -8,7 +8,8 @@ source "$(dirname "$0")/env.sh"
 bash "$top/scripts/build.sh" windows corvan_search_window_demo
 export refs=$top/src/ui/win32/references
 export demo=$out/windows/bin/corvan_search_window_demo.exe
-export script=$top/src/ui/win32/screenshot.sh
+export script=$top/scripts/screenshot.sh
+export look="--position 16,16 --size 960x600"  # as the display tests show it
 # A Wine server started outside the display would keep a desktop that draws
 # nowhere, so the server of this run starts inside it.
 wineserver -k 2>/dev/null || true
@@ -17,6 +18,6 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   wineserver -p; wine cmd /c exit >/dev/null 2>&1; rc=0
   for case in "en light" "en dark" "ko dark" "ko light" "ja light" "ja dark"; do
     set -- $case
-    bash "$script" --record "$demo" "$refs/search-window-$1-$2.png" "$1" "$2" || rc=1
+    bash "$script" --record "$refs/search-window-$1-$2.png" "$demo" $look --lang "$1" --theme "$2" || rc=1
   done
   wineserver -k; exit $rc'

@@ -32,15 +32,15 @@ endif()
 
 if(WIN32)
   # Wine draws the views as before: one shot per view in three language and theme
-  # pairs, compared with references recorded by views_screenshot.sh --record.
+  # pairs, compared with references recorded by scripts/screenshot.sh --record.
   foreach(view preview document settings extensions extensions-error)
     foreach(pair en-light ko-dark ja-light)
       string(REPLACE "-" ";" parts ${pair})
       list(GET parts 0 lang)
       list(GET parts 1 theme)
       add_test(NAME ui_views_screenshot_${view}-${pair}
-        COMMAND bash ${ui_views_dir}/win32/views_screenshot.sh --compare $<TARGET_FILE:corvan_ui_views_demo>
-                ${ui_views_dir}/win32/references/${view}-${pair}.png ${view} ${lang} ${theme})
+        COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/screenshot.sh ${ui_views_dir}/win32/references/${view}-${pair}.png
+                $<TARGET_FILE:corvan_ui_views_demo> --position 220,40 --lang ${lang} --theme ${theme} --show ${view})
       set_tests_properties(ui_views_screenshot_${view}-${pair} PROPERTIES LABELS display TIMEOUT 120)
     endforeach()
   endforeach()

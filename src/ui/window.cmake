@@ -35,8 +35,8 @@ if(WIN32)
     list(GET parts 0 lang)
     list(GET parts 1 theme)
     add_test(NAME ui_search_window_screenshot_${case}
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/screenshot.sh $<TARGET_FILE:corvan_search_window_demo>
-              ${CMAKE_CURRENT_SOURCE_DIR}/win32/references/search-window-${case}.png ${lang} ${theme})
+      COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/screenshot.sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/references/search-window-${case}.png
+              $<TARGET_FILE:corvan_search_window_demo> --position 16,16 --size 960x600 --lang ${lang} --theme ${theme})
     set_tests_properties(ui_search_window_screenshot_${case} PROPERTIES LABELS display TIMEOUT 120)
   endforeach()
 endif()
