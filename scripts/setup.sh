@@ -74,8 +74,8 @@ if [ ${#missing_src[@]} -gt 0 ]; then
   for s in "${missing_src[@]}"; do
     fetched=0
     for version in "" $(apt-cache "${apt_opt[@]}" showsrc "$s" | sed -n 's/^Version: //p'); do
-      spec=$s${version:+=$version}
-      if (cd "$deps/src" && apt-get "${apt_opt[@]}" -o APT::Sandbox::User="$(id -un)" source -qq "$spec" >/dev/null 2>&1) \
+      wanted=$s${version:+=$version}
+      if (cd "$deps/src" && apt-get "${apt_opt[@]}" -o APT::Sandbox::User="$(id -un)" source -qq "$wanted" >/dev/null 2>&1) \
          && have_src "$s"; then fetched=1; break; fi
     done
     [ $fetched -eq 1 ] || { echo "setup: could not fetch the source of $s" >&2; exit 2; }

@@ -57,23 +57,23 @@ SeverityGlyph GlyphOf(ToastSeverity severity) {
   return {0xE946, ColorKind::Accent};
 }
 
-std::unique_ptr<Widget> TextColumn(const ToastSpec& spec, ToastFrame& frame) {
+std::unique_ptr<Widget> TextColumn(const ToastSpec& toastSpec, ToastFrame& frame) {
   auto column = std::make_unique<Stack>(true, 4);
-  if (!spec.title.empty()) {
+  if (!toastSpec.title.empty()) {
     // A grid rather than a row, so that a long title wraps beside its icon.
     auto row = std::make_unique<Grid>();
     row->SetColumns({GridLength::Auto(), GridLength::Star(1)});
     row->SetSpacing(0, 8);
-    SeverityGlyph glyph = GlyphOf(spec.severity);
+    SeverityGlyph glyph = GlyphOf(toastSpec.severity);
     row->AddCell(std::make_unique<Icon>(glyph.codePoint, 16, glyph.color), 0, 0)->SetVerticalAlignment(Alignment::Center);
-    frame.title = row->AddCell(std::make_unique<Label>(spec.title), 0, 1);
+    frame.title = row->AddCell(std::make_unique<Label>(toastSpec.title), 0, 1);
     frame.title->SetBold(true);
     frame.title->SetWrap(true);
     frame.title->SetVerticalAlignment(Alignment::Center);
     column->AddChild(std::move(row));
   }
-  if (!spec.body.empty()) {
-    frame.body = column->AddChild(std::make_unique<Label>(spec.body));
+  if (!toastSpec.body.empty()) {
+    frame.body = column->AddChild(std::make_unique<Label>(toastSpec.body));
     frame.body->SetWrap(true);
     frame.body->SetColorKind(ColorKind::TextSecondary);
   }
@@ -92,7 +92,7 @@ void ToastFrame::OnPointerLeave() {
   if (onHover_) onHover_(false);
 }
 
-std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, ToastHandlers handlers) {
+std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& toastSpec, float width, ToastHandlers handlers) {
   auto frame = std::make_unique<ToastFrame>(handlers.hover);
   frame->SetPadding({14, 12, 14, 12});
   frame->SetBackground(BorderBackground::SurfaceBackground);
@@ -102,19 +102,19 @@ std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, Toast
   frame->SetHorizontalAlignment(Alignment::Start);
   frame->SetVerticalAlignment(Alignment::Start);
   frame->SetRole(Role::Pane);
-  frame->SetName(spec.title);
+  frame->SetName(toastSpec.title);
 
   auto grid = std::make_unique<Grid>();
   grid->SetColumns({GridLength::Auto(), GridLength::Star(1), GridLength::Auto()});
   grid->AddRow(GridLength::Auto());
   grid->AddRow(GridLength::Auto());
-  if (spec.image && !spec.image->Empty()) {
-    auto* image = grid->AddCell(std::make_unique<ToastImage>(spec.image), 0, 0);
+  if (toastSpec.image && !toastSpec.image->Empty()) {
+    auto* image = grid->AddCell(std::make_unique<ToastImage>(toastSpec.image), 0, 0);
     image->SetMargin({0, 0, 12, 0});
     image->SetVerticalAlignment(Alignment::Start);
   }
-  grid->AddCell(TextColumn(spec, *frame), 0, 1);
-  if (spec.onDismissed || spec.displayTime <= 0) {
+  grid->AddCell(TextColumn(toastSpec, *frame), 0, 1);
+  if (toastSpec.onDismissed || toastSpec.displayTime <= 0) {
     auto close = std::make_unique<Button>(std::u16string(), ButtonStyle::Subtle);
     close->SetIcon(kCloseGlyph, 12);
     close->SetWidth(28);
@@ -126,13 +126,13 @@ std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, Toast
     close->onClick = handlers.close;
     frame->closeButton = grid->AddCell(std::move(close), 0, 2);
   }
-  size_t kept = std::min(spec.buttons.size(), kMaxButtons);
-  if (kept > 0 || !spec.moreItems.empty()) {
+  size_t kept = std::min(toastSpec.buttons.size(), kMaxButtons);
+  if (kept > 0 || !toastSpec.moreItems.empty()) {
     auto row = std::make_unique<Stack>(false, 8);
     row->SetMargin({0, 12, 0, 0});
     row->SetHorizontalAlignment(Alignment::Start);
     for (size_t i = 0; i < kept; ++i) {
-      const ToastButton& b = spec.buttons[i];
+      const ToastButton& b = toastSpec.buttons[i];
       auto* button = row->AddChild(
           std::make_unique<Button>(b.label, b.primary ? ButtonStyle::Accent : ButtonStyle::Standard));
       button->onClick = [button = handlers.button, i] {
@@ -140,7 +140,7 @@ std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, Toast
       };
       frame->buttons.push_back(button);
     }
-    if (!spec.moreItems.empty()) {
+    if (!toastSpec.moreItems.empty()) {
       auto more = std::make_unique<Button>();
       more->SetIcon(kMoreGlyph, 14);
       more->SetName(std::u16string(ToolkitText(ToolkitTextId::MoreOptions)));
@@ -160,7 +160,7 @@ std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, Toast
 
 struct Toasts::Entry {
   uint64_t id = 0;
-  ToastSpec spec;
+  ToastSpec toastSpec;
   std::unique_ptr<IPopupSurface> popup;
   ToastFrame* frame = nullptr;
   std::unique_ptr<Input::ContextMenu> more;
@@ -212,12 +212,12 @@ Toasts::Entry* Toasts::Find(uint64_t id) const {
   return nullptr;
 }
 
-uint64_t Toasts::Show(ToastSpec spec) {
+uint64_t Toasts::Show(ToastSpec toastSpec) {
   auto entry = std::make_unique<Entry>();
   entry->id = nextId_++;
-  if (spec.buttons.size() > kMaxButtons) spec.buttons.resize(kMaxButtons);
-  entry->spec = std::move(spec);
-  entry->expiring = entry->spec.displayTime > 0;
+  if (toastSpec.buttons.size() > kMaxButtons) toastSpec.buttons.resize(kMaxButtons);
+  entry->toastSpec = std::move(toastSpec);
+  entry->expiring = entry->toastSpec.displayTime > 0;
   if (!Prepare(*entry, hooks_.screen(), hooks_.theme())) return 0;
   uint64_t id = entry->id;
   entries_.push_back(std::move(entry));
@@ -240,15 +240,15 @@ bool Toasts::Prepare(Entry& entry, const std::optional<ToastScreen>& screen, con
     with([id](Toasts& toasts) {
       Entry* e = toasts.Find(id);
       if (!e) return;
-      if (auto dismissed = e->spec.onDismissed) dismissed();
+      if (auto dismissed = e->toastSpec.onDismissed) dismissed();
       toasts.CloseWith(id, ToastClosed::Dismissed);
     });
   };
   handlers.button = [with, id](size_t index) {
     with([id, index](Toasts& toasts) {
       Entry* e = toasts.Find(id);
-      if (!e || index >= e->spec.buttons.size()) return;
-      if (auto action = e->spec.buttons[index].action) action();
+      if (!e || index >= e->toastSpec.buttons.size()) return;
+      if (auto action = e->toastSpec.buttons[index].action) action();
       toasts.CloseWith(id, ToastClosed::Action);
     });
   };
@@ -259,7 +259,7 @@ bool Toasts::Prepare(Entry& entry, const std::optional<ToastScreen>& screen, con
   float dpi = screen ? screen->dpi : 96;
   host.SetDpi(dpi);
   host.SetTheme(theme);
-  entry.frame = host.SetRoot(BuildToast(entry.spec, options_.width, std::move(handlers)));
+  entry.frame = host.SetRoot(BuildToast(entry.toastSpec, options_.width, std::move(handlers)));
   Size size = entry.frame->Measure({options_.width, INFINITY});
   float scale = dpi / 96;
   entry.pixels = {std::ceil(size.width * scale), std::ceil(size.height * scale)};
@@ -300,7 +300,7 @@ void Toasts::Layout() {
     bool wasShown = entry.shown;
     entry.shown = entry.popup->Open(entry.rect);
     if (entry.shown && !wasShown && entry.expiring) {
-      entry.expiry = now + entry.spec.displayTime;
+      entry.expiry = now + entry.toastSpec.displayTime;
       ArmTimer(entry);
     }
   }
@@ -343,7 +343,7 @@ void Toasts::CloseWith(uint64_t id, ToastClosed reason) {
   closed->popup->Close();
   // Destroyed outside the window's own message handling.
   Application::Instance().Post([closed] {});
-  if (auto onClosed = closed->spec.onClosed) onClosed(reason);
+  if (auto onClosed = closed->toastSpec.onClosed) onClosed(reason);
   Layout();
 }
 
@@ -353,16 +353,16 @@ void Toasts::OpenMore(uint64_t id, Button* anchor) {
   if (!entry->more) {
     entry->more = std::make_unique<Input::ContextMenu>();
     std::weak_ptr<Toasts*> weak = self_;
-    for (size_t i = 0; i < entry->spec.moreItems.size(); ++i) {
-      entry->more->items.push_back(Input::MenuItem::Command(entry->spec.moreItems[i].label, int32_t(i + 1)));
+    for (size_t i = 0; i < entry->toastSpec.moreItems.size(); ++i) {
+      entry->more->items.push_back(Input::MenuItem::Command(entry->toastSpec.moreItems[i].label, int32_t(i + 1)));
     }
     entry->more->onInvoke = [weak, id](const Input::MenuItem& item) {
       auto self = weak.lock();
       if (!self || !*self) return;
       Entry* e = (*self)->Find(id);
       size_t index = size_t(item.id - 1);
-      if (!e || index >= e->spec.moreItems.size()) return;
-      if (auto action = e->spec.moreItems[index].action) action();
+      if (!e || index >= e->toastSpec.moreItems.size()) return;
+      if (auto action = e->toastSpec.moreItems[index].action) action();
       (*self)->CloseWith(id, ToastClosed::Action);
     };
     entry->more->onClosed = [weak, id] {

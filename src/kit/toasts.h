@@ -110,8 +110,8 @@ class ToastFrame : public Border {
 };
 
 // The content of one toast, `width` DIPs wide. The close button is there when the
-// spec has a dismiss handler or never times out.
-std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& spec, float width, ToastHandlers handlers);
+// toast has a dismiss handler or never times out.
+std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& toastSpec, float width, ToastHandlers handlers);
 
 class Toasts {
  public:
@@ -124,7 +124,7 @@ class Toasts {
   Toasts& operator=(const Toasts&) = delete;
 
   // The toast's id, or 0 when no window could be made for it.
-  uint64_t Show(ToastSpec spec);
+  uint64_t Show(ToastSpec toastSpec);
   // Closes a toast as if by `reason`; nothing for an unknown id.
   void CloseWith(uint64_t id, ToastClosed reason);
   void OpenMore(uint64_t id, Button* anchor);

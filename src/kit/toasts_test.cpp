@@ -34,13 +34,13 @@ struct ToastsTest : ::testing::Test {
     Application::Instance().DrainTasks();
   }
 
-  ToastSpec Spec(std::u16string title, double displayTime = 6) {
-    ToastSpec spec;
-    spec.title = std::move(title);
-    spec.body = u"A newer version is available.";
-    spec.displayTime = displayTime;
-    spec.onClosed = [this, t = spec.title](ToastClosed reason) { closed.push_back({t, reason}); };
-    return spec;
+  ToastSpec SampleToast(std::u16string title, double displayTime = 6) {
+    ToastSpec toastSpec;
+    toastSpec.title = std::move(title);
+    toastSpec.body = u"A newer version is available.";
+    toastSpec.displayTime = displayTime;
+    toastSpec.onClosed = [this, t = toastSpec.title](ToastClosed reason) { closed.push_back({t, reason}); };
+    return toastSpec;
   }
   FakePopupSurface* Window(uint64_t id) { return static_cast<FakePopupSurface*>(toasts->Popup(id)); }
   void Click(uint64_t id, Button* button) { Window(id)->ClickAt(Window(id)->ScreenCentreOf(button)); }
@@ -54,14 +54,14 @@ struct ToastsTest : ::testing::Test {
 };
 
 TEST_F(ToastsTest, FiveToastsOnASmallScreenShowTheOldestThatFitAndTheNextAfterAClose) {
-  uint64_t probe = toasts->Show(Spec(u"probe"));
+  uint64_t probe = toasts->Show(SampleToast(u"probe"));
   float h = toasts->WindowRect(probe).height;
   ASSERT_GT(h, 0);
   toasts->CloseWith(probe, ToastClosed::Dismissed);
   // Room for three toasts: 2 x 16 of margin, three heights, two gaps of 8, a little more.
   screen.workArea = {100, 50, 800, 32 + 3 * h + 16 + h / 2};
   std::vector<uint64_t> ids;
-  for (int i = 0; i < 5; ++i) ids.push_back(toasts->Show(Spec(u"t" + std::u16string(1, char16_t(u'0' + i)))));
+  for (int i = 0; i < 5; ++i) ids.push_back(toasts->Show(SampleToast(u"t" + std::u16string(1, char16_t(u'0' + i)))));
   float bottom = screen.workArea.Bottom() - 16;
   float x = 900 - 16 - 420;
   EXPECT_EQ(toasts->WindowRect(ids[2]), (Rect{x, bottom - h, 420, h})) << "the newest shown at the bottom";
@@ -83,7 +83,7 @@ TEST_F(ToastsTest, FiveToastsOnASmallScreenShowTheOldestThatFitAndTheNextAfterAC
 
 TEST_F(ToastsTest, ScaledScreensCountInPixels) {
   screen = {{0, 0, 2000, 1500}, 192};
-  uint64_t id = toasts->Show(Spec(u"hi-dpi"));
+  uint64_t id = toasts->Show(SampleToast(u"hi-dpi"));
   Rect r = toasts->WindowRect(id);
   EXPECT_EQ(r.width, 840);
   EXPECT_EQ(r.Right(), 2000 - 32);
@@ -91,7 +91,7 @@ TEST_F(ToastsTest, ScaledScreensCountInPixels) {
 }
 
 TEST_F(ToastsTest, ExpiryPauseAndTheTwoSecondRule) {
-  uint64_t quick = toasts->Show(Spec(u"quick"));
+  uint64_t quick = toasts->Show(SampleToast(u"quick"));
   windows->AdvanceTime(5.9);
   EXPECT_TRUE(toasts->IsShown(quick));
   windows->AdvanceTime(0.2);
@@ -101,7 +101,7 @@ TEST_F(ToastsTest, ExpiryPauseAndTheTwoSecondRule) {
 
   // Resting on a toast whose time has almost run out keeps it; it closes 2 s
   // after the pointer leaves.
-  uint64_t rested = toasts->Show(Spec(u"rested"));
+  uint64_t rested = toasts->Show(SampleToast(u"rested"));
   windows->AdvanceTime(5.5);
   FakePopupSurface* window = Window(rested);
   window->MoveTo(window->ScreenCentreOf(toasts->Frame(rested)));
@@ -116,7 +116,7 @@ TEST_F(ToastsTest, ExpiryPauseAndTheTwoSecondRule) {
   EXPECT_FALSE(toasts->IsShown(rested));
 
   // With more time left than 2 s, the rest of it counts after leaving.
-  uint64_t early = toasts->Show(Spec(u"early"));
+  uint64_t early = toasts->Show(SampleToast(u"early"));
   windows->AdvanceTime(1);
   window = Window(early);
   window->MoveTo(window->ScreenCentreOf(toasts->Frame(early)));
@@ -129,7 +129,7 @@ TEST_F(ToastsTest, ExpiryPauseAndTheTwoSecondRule) {
 }
 
 TEST_F(ToastsTest, DisplayTimeZeroStaysAndAlwaysHasACloseButton) {
-  uint64_t sticky = toasts->Show(Spec(u"sticky", 0));
+  uint64_t sticky = toasts->Show(SampleToast(u"sticky", 0));
   ToastFrame* frame = toasts->Frame(sticky);
   ASSERT_NE(frame->closeButton, nullptr) << "no dismiss handler, yet a way to close it";
   EXPECT_EQ(frame->closeButton->name(), u"Close");
@@ -139,9 +139,9 @@ TEST_F(ToastsTest, DisplayTimeZeroStaysAndAlwaysHasACloseButton) {
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0].second, ToastClosed::Dismissed);
 
-  uint64_t timed = toasts->Show(Spec(u"timed"));
+  uint64_t timed = toasts->Show(SampleToast(u"timed"));
   EXPECT_EQ(toasts->Frame(timed)->closeButton, nullptr) << "a timed toast without a dismiss handler has none";
-  ToastSpec dismissable = Spec(u"dismissable");
+  ToastSpec dismissable = SampleToast(u"dismissable");
   int dismissed = 0;
   dismissable.onDismissed = [&] { ++dismissed; };
   uint64_t withHandler = toasts->Show(std::move(dismissable));
@@ -150,12 +150,12 @@ TEST_F(ToastsTest, DisplayTimeZeroStaysAndAlwaysHasACloseButton) {
 }
 
 TEST_F(ToastsTest, ThreeOfFiveButtonsAreKeptAndAButtonActs) {
-  ToastSpec spec = Spec(u"buttons");
+  ToastSpec toastSpec = SampleToast(u"buttons");
   std::vector<int> pressed;
   for (int i = 0; i < 5; ++i) {
-    spec.buttons.push_back({u"B" + std::u16string(1, char16_t(u'0' + i)), i == 0, [&, i] { pressed.push_back(i); }});
+    toastSpec.buttons.push_back({u"B" + std::u16string(1, char16_t(u'0' + i)), i == 0, [&, i] { pressed.push_back(i); }});
   }
-  uint64_t id = toasts->Show(std::move(spec));
+  uint64_t id = toasts->Show(std::move(toastSpec));
   ToastFrame* frame = toasts->Frame(id);
   ASSERT_EQ(frame->buttons.size(), 3u);
   EXPECT_EQ(frame->buttons[0]->style(), ButtonStyle::Accent) << "a primary button";
@@ -183,23 +183,23 @@ TEST_F(ToastsTest, ATitleBringsItsSeverityIconAndNoTitleNoRow) {
   };
   for (Case c : {Case{ToastSeverity::Information, 0xE946}, {ToastSeverity::Success, 0xE73E},
                  {ToastSeverity::Warning, 0xE7BA}, {ToastSeverity::Error, 0xEA39}}) {
-    ToastSpec spec = Spec(u"Title");
-    spec.severity = c.severity;
-    uint64_t id = toasts->Show(std::move(spec));
+    ToastSpec toastSpec = SampleToast(u"Title");
+    toastSpec.severity = c.severity;
+    uint64_t id = toasts->Show(std::move(toastSpec));
     EXPECT_EQ(glyphs(toasts->Frame(id)), (std::vector<char32_t>{c.glyph}));
     EXPECT_EQ(toasts->Frame(id)->title->text(), u"Title");
   }
-  uint64_t untitled = toasts->Show(Spec(u""));
+  uint64_t untitled = toasts->Show(SampleToast(u""));
   EXPECT_TRUE(glyphs(toasts->Frame(untitled)).empty());
   EXPECT_EQ(toasts->Frame(untitled)->title, nullptr);
   EXPECT_NE(toasts->Frame(untitled)->body, nullptr);
 }
 
 TEST_F(ToastsTest, MoreOptionsPausesTheToastAndAnItemActs) {
-  ToastSpec spec = Spec(u"more");
+  ToastSpec toastSpec = SampleToast(u"more");
   std::vector<std::string> ran;
-  spec.moreItems = {{u"Don't show again", [&] { ran.push_back("never"); }}, {u"Settings", [&] { ran.push_back("s"); }}};
-  uint64_t id = toasts->Show(std::move(spec));
+  toastSpec.moreItems = {{u"Don't show again", [&] { ran.push_back("never"); }}, {u"Settings", [&] { ran.push_back("s"); }}};
+  uint64_t id = toasts->Show(std::move(toastSpec));
   Button* more = toasts->Frame(id)->moreButton;
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->name(), u"More options");
@@ -231,7 +231,7 @@ TEST_F(ToastsTest, MoreOptionsPausesTheToastAndAnItemActs) {
 
 TEST_F(ToastsTest, NothingIsShownWithoutWindows) {
   windows->failPopups = true;
-  EXPECT_EQ(toasts->Show(Spec(u"none")), 0u);
+  EXPECT_EQ(toasts->Show(SampleToast(u"none")), 0u);
   EXPECT_TRUE(toasts->Ids().empty());
 }
 

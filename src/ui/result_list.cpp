@@ -56,12 +56,12 @@ SortState SortAfterMenuChoice(SortState current, int32_t column) {
 }
 
 ResultList::ResultList() {
-  struct Spec {
+  struct Initial {
     Str title;
     float width;
     Toolkit::TextAlignment alignment;
   };
-  const Spec specs[kResultColumnCount] = {
+  const Initial initial[kResultColumnCount] = {
       {Str::ColumnName, 200, Toolkit::TextAlignment::Leading},
       {Str::ColumnFolder, 150, Toolkit::TextAlignment::Leading},
       {Str::ColumnModified, 136, Toolkit::TextAlignment::Leading},
@@ -71,9 +71,9 @@ ResultList::ResultList() {
   for (int32_t c = 0; c < kResultColumnCount; ++c) {
     Toolkit::List::ListColumn column;
     column.id = c;
-    column.title = Text(specs[c].title);
-    column.width = specs[c].width;
-    column.alignment = specs[c].alignment;
+    column.title = Text(initial[c].title);
+    column.width = initial[c].width;
+    column.alignment = initial[c].alignment;
     AddColumn(column);
   }
   SetTypeAheadColumn(kNameColumn);

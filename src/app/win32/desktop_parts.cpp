@@ -122,13 +122,13 @@ class Desktop : public IDesktop {
 Kit::UpdatePresenter ToolkitPresenter() {
   Kit::UpdatePresenter presenter;
   presenter.showToast = [](Kit::UpdateToast toast) {
-    Kit::ToastSpec spec;
-    spec.title = std::move(toast.title);
-    spec.body = std::move(toast.body);
-    spec.displayTime = toast.displayTime;
-    for (auto& button : toast.buttons) spec.buttons.push_back({std::move(button.label), false, std::move(button.action)});
-    if (!spec.buttons.empty()) spec.buttons.front().primary = true;
-    Kit::Toasts::Instance().Show(std::move(spec));
+    Kit::ToastSpec toastSpec;
+    toastSpec.title = std::move(toast.title);
+    toastSpec.body = std::move(toast.body);
+    toastSpec.displayTime = toast.displayTime;
+    for (auto& button : toast.buttons) toastSpec.buttons.push_back({std::move(button.label), false, std::move(button.action)});
+    if (!toastSpec.buttons.empty()) toastSpec.buttons.front().primary = true;
+    Kit::Toasts::Instance().Show(std::move(toastSpec));
   };
   presenter.showInfo = [](Kit::WindowHandle, const std::u16string& title, const std::u16string& message) {
     Kit::ShowInfo(nullptr, title, message);

@@ -357,18 +357,18 @@ std::unique_ptr<Widget> Pages::DialogPage() {
 
 uint64_t Pages::ShowToast(int severity, double displayTime) {
   Texts t = TextsFor(language_);
-  Kit::ToastSpec spec;
-  spec.title = t.toastTitle;
-  spec.body = t.toastBody;
-  spec.severity = Kit::ToastSeverity(severity % 4);
-  spec.displayTime = displayTime;
-  spec.buttons = {{t.toastAction, true, {}}, {t.toastDetails, false, {}}};
-  spec.moreItems = {{t.dontShow, {}}};
-  spec.onClosed = [](Kit::ToastClosed reason) {
+  Kit::ToastSpec toastSpec;
+  toastSpec.title = t.toastTitle;
+  toastSpec.body = t.toastBody;
+  toastSpec.severity = Kit::ToastSeverity(severity % 4);
+  toastSpec.displayTime = displayTime;
+  toastSpec.buttons = {{t.toastAction, true, {}}, {t.toastDetails, false, {}}};
+  toastSpec.moreItems = {{t.dontShow, {}}};
+  toastSpec.onClosed = [](Kit::ToastClosed reason) {
     std::printf("toast closed %d\n", int(reason));
     std::fflush(stdout);
   };
-  return Kit::Toasts::Instance().Show(std::move(spec));
+  return Kit::Toasts::Instance().Show(std::move(toastSpec));
 }
 
 std::unique_ptr<Widget> Pages::ToastPage() {
