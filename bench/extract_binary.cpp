@@ -22,10 +22,11 @@ using namespace Corvan::Testing;
 
 // Korean and English prose, one paragraph of about 40 to 120 units.
 std::u16string Paragraph(std::mt19937& rng) {
-  static const char16_t* pieces[] = {
-      u"대한민국 헌법 제1조에 따라 ", u"모든 국민은 법 앞에 평등하다. ", u"The quarterly report shows ",
-      u"revenue of 1,234,567 won. ", u"서울특별시 종로구 세종대로 209 ", u"계약서 검토 결과를 보고합니다. ",
-      u"회의록 작성자: 김철수, 이영희 ", u"Performance improved by 12.5 percent. ", u"첨부 파일을 확인해 주시기 바랍니다. "};
+  static const char16_t* pieces[] = {u"대한민국 헌법 제1조에 따라 ",         u"모든 국민은 법 앞에 평등하다. ",
+                                     u"The quarterly report shows ",         u"revenue of 1,234,567 won. ",
+                                     u"서울특별시 종로구 세종대로 209 ",     u"계약서 검토 결과를 보고합니다. ",
+                                     u"회의록 작성자: 김철수, 이영희 ",      u"Performance improved by 12.5 percent. ",
+                                     u"첨부 파일을 확인해 주시기 바랍니다. "};
   std::u16string p;
   for (int n = 2 + int(rng() % 5); n > 0; --n) p += pieces[rng() % std::size(pieces)];
   return p;
@@ -83,8 +84,11 @@ std::vector<uint8_t> MakeXls() {
     for (uint16_t col = 0; col < 4; ++col) PutLabelSst(cells, row, col, rng() % 5000);
     PutNumber(cells, row, 4, (rng() % 1000000) / 100.0);
     PutNumber(cells, row, 5, 45000 + rng() % 1000, 1);
-    PutMulRk(cells, row, 6, {{0, (uint32_t(rng() % 100000) << 2) | 2}, {0, 0x3FF00000}, {2, 0x00000193},
-                             {0, (uint32_t(row) << 2) | 2}});
+    PutMulRk(cells, row, 6,
+             {{0, (uint32_t(rng() % 100000) << 2) | 2},
+              {0, 0x3FF00000},
+              {2, 0x00000193},
+              {0, (uint32_t(row) << 2) | 2}});
   }
   return WriteXls(book);
 }
@@ -95,9 +99,10 @@ std::vector<uint8_t> MakePpt(int slides) {
   for (int s = 0; s < slides; ++s) {
     std::u16string body;
     for (int i = 0; i < 5; ++i) body += Paragraph(rng) + u'\r';
-    std::vector<uint8_t> slide = PptContainer(
-        PptType::kSlide, {PptContainer(0x0FF0, {PptTextChars(u"슬라이드 제목 " + std::u16string(1, u'0' + s % 10)),
-                                                 PptTextChars(body), PptTextBytes("Speaker notes in English")})});
+    std::vector<uint8_t> slide =
+        PptContainer(PptType::kSlide,
+                     {PptContainer(0x0FF0, {PptTextChars(u"슬라이드 제목 " + std::u16string(1, u'0' + s % 10)),
+                                            PptTextChars(body), PptTextBytes("Speaker notes in English")})});
     stream.insert(stream.end(), slide.begin(), slide.end());
   }
   return WritePpt(PptContainer(PptType::kDocument, {stream}));

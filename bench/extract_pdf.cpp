@@ -16,8 +16,8 @@
 
 #include "base/utf.h"
 #include "extract/extract.h"
-#include "testing/pdf_writer.h"
 #include "peak_sampler.h"
+#include "testing/pdf_writer.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ std::u16string Line(std::mt19937& rng, bool korean) {
   static const char16_t* latin[] = {u"The quarterly report shows ", u"revenue of 1,234,567 won. ",
                                     u"Performance improved by 12.5 percent. ", u"Please review the attached file. ",
                                     u"The meeting was held on Monday. "};
-  static const char16_t* hangul[] = {u"대한민국 헌법 제1조에 따라 ", u"모든 국민은 법 앞에 평등하다. ",
+  static const char16_t* hangul[] = {u"대한민국 헌법 제1조에 따라 ",     u"모든 국민은 법 앞에 평등하다. ",
                                      u"서울특별시 종로구 세종대로 209 ", u"계약서 검토 결과를 보고합니다. ",
-                                     u"회의록 작성자: 김철수, 이영희 ", u"첨부 파일을 확인해 주시기 바랍니다. "};
+                                     u"회의록 작성자: 김철수, 이영희 ",  u"첨부 파일을 확인해 주시기 바랍니다. "};
   std::u16string line;
   while (line.size() < (korean ? 40u : 80u)) {
     line += korean ? hangul[rng() % std::size(hangul)] : latin[rng() % std::size(latin)];
@@ -81,10 +81,13 @@ std::vector<uint8_t> MakePdf(int pages, bool korean, bool compress) {
       chars += PdfHex(std::string{char(code >> 8), char(code & 0xFF)}) + " " +
                PdfHexUtf16(Utf16ToUtf8(std::u16string(1, c))) + "\n";
     }
-    int map = w.AddStream("", "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
-                                  std::to_string(codes.size()) + " beginbfchar\n" + chars + "endbfchar endcmap", true);
-    int cidFont = w.Add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Batang /CIDSystemInfo << /Registry (Adobe) "
-                        "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [1 [250 500 600]] >>");
+    int map = w.AddStream("",
+                          "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+                              std::to_string(codes.size()) + " beginbfchar\n" + chars + "endbfchar endcmap",
+                          true);
+    int cidFont = w.Add(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Batang /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [1 [250 500 600]] >>");
     font = w.Add("<< /Type /Font /Subtype /Type0 /BaseFont /Batang /Encoding /Identity-H /DescendantFonts [" +
                  std::to_string(cidFont) + " 0 R] /ToUnicode " + std::to_string(map) + " 0 R >>");
   } else {
@@ -141,7 +144,8 @@ void BM_PdfLarge(benchmark::State& state) {
   std::string path = (std::filesystem::temp_directory_path() / "corvan_bench_large.pdf").string();
   {
     std::vector<uint8_t> bytes = MakePdf(7500, false, false);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     state.counters["doc_MB"] = double(bytes.size()) / 1e6;
   }
   malloc_trim(0);

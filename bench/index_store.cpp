@@ -7,25 +7,25 @@
 // benchmark per process (--benchmark_filter) so each starts from a quiet heap.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
-#include <algorithm>
 
 #include "base/utf.h"
-#include "peak_sampler.h"
 #include "index/document_table.h"
 #include "index/index_store.h"
 #include "index/manifest.h"
 #include "index/pending_postings.h"
 #include "index/segment_writer.h"
+#include "peak_sampler.h"
 #include "search/terms.h"
 
 namespace {

@@ -70,7 +70,8 @@ void MakeTree(const std::string& root) {
   std::printf("making the tree in %s ...\n", root.c_str());
   std::fflush(stdout);
   std::mt19937 rng(7);
-  const char* words[] = {"report", "budget", "meeting", "회의", "예산", "보고서", "schedule", "design", "test", "release"};
+  const char* words[] = {"report", "budget",   "meeting", "회의", "예산",
+                         "보고서", "schedule", "design",  "test", "release"};
   for (int f = 0; f < kFolders; ++f) {
     std::string folder = root + FolderName(f);
     Env::Default()->CreateFolder(Corvan::Platform::FromNativeName(root + "/d" + std::to_string(f / 50)));
@@ -132,11 +133,12 @@ int main(int argc, char** argv) {
   }
   double firstPass = Seconds(start), firstCpu = CpuSeconds() - cpuBefore;
   IndexerStatus status = indexer.Status();
-  std::printf("first pass: %.1f s, %llu documents (%.0f documents/s), %llu names (%.0f names/s), "
-              "CPU %.1f s, peak memory %.0f MiB, readers %s\n",
-              firstPass, (unsigned long long)status.documents, double(status.documents) / firstPass,
-              (unsigned long long)status.names, double(status.names) / firstPass, firstCpu, PeakMiB(),
-              background ? "in background mode" : "at normal priority");
+  std::printf(
+      "first pass: %.1f s, %llu documents (%.0f documents/s), %llu names (%.0f names/s), "
+      "CPU %.1f s, peak memory %.0f MiB, readers %s\n",
+      firstPass, (unsigned long long)status.documents, double(status.documents) / firstPass,
+      (unsigned long long)status.names, double(status.names) / firstPass, firstCpu, PeakMiB(),
+      background ? "in background mode" : "at normal priority");
 
   // 2. A rescan with nothing changed.
   cpuBefore = CpuSeconds();
@@ -147,10 +149,11 @@ int main(int argc, char** argv) {
   double rescan = Seconds(start);
   IndexerStatus after = indexer.Status();
   double checked = double(after.filesExamined + after.names);
-  std::printf("rescan without changes: %.2f s, %.0f files checked/s (target >= 50000: %s), CPU %.1f s, "
-              "documents read again %llu\n",
-              rescan, checked / rescan, checked / rescan >= 50000 ? "met" : "MISSED", CpuSeconds() - cpuBefore,
-              (unsigned long long)(after.documentsRead - status.documentsRead));
+  std::printf(
+      "rescan without changes: %.2f s, %.0f files checked/s (target >= 50000: %s), CPU %.1f s, "
+      "documents read again %llu\n",
+      rescan, checked / rescan, checked / rescan >= 50000 ? "met" : "MISSED", CpuSeconds() - cpuBefore,
+      (unsigned long long)(after.documentsRead - status.documentsRead));
 
   // 3. Save to searchable: one save every 100 ms to a different document.
   struct Save {
@@ -180,15 +183,17 @@ int main(int argc, char** argv) {
     };
     indexer.WaitUntil(check, 200);
   }
-  indexer.WaitUntil([&] {
-    for (auto& s : saves) {
-      if (s.latency >= 0) continue;
-      std::optional<Hit> hit = store.LookupPath(s.path);
-      if (!hit || hit->lastWrite != s.lastWrite) return false;
-      s.latency = Seconds(s.at);
-    }
-    return true;
-  }, 60000);
+  indexer.WaitUntil(
+      [&] {
+        for (auto& s : saves) {
+          if (s.latency >= 0) continue;
+          std::optional<Hit> hit = store.LookupPath(s.path);
+          if (!hit || hit->lastWrite != s.lastWrite) return false;
+          s.latency = Seconds(s.at);
+        }
+        return true;
+      },
+      60000);
   std::vector<double> latencies;
   for (const auto& s : saves) {
     if (s.latency >= 0) latencies.push_back(s.latency);

@@ -47,8 +47,10 @@ std::string DocxBody(size_t paragraphs) {
   for (size_t i = 0; i < paragraphs; ++i) {
     body += "<w:p w:rsidR=\"00A1B2C3\"><w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\"/></w:pPr>";
     for (int run = 0; run < 3; ++run) {
-      body += "<w:r><w:rPr><w:rFonts w:ascii=\"Malgun Gothic\" w:eastAsia=\"Malgun Gothic\"/><w:sz w:val=\"22\"/></w:rPr>"
-              "<w:t xml:space=\"preserve\">" + Sentence(rng) + Sentence(rng) + "</w:t></w:r>";
+      body +=
+          "<w:r><w:rPr><w:rFonts w:ascii=\"Malgun Gothic\" w:eastAsia=\"Malgun Gothic\"/><w:sz w:val=\"22\"/></w:rPr>"
+          "<w:t xml:space=\"preserve\">" +
+          Sentence(rng) + Sentence(rng) + "</w:t></w:r>";
     }
     if (i % 10 == 0) body += "<w:r><w:tab/><w:t>" + XmlEscape("Q&A <section>") + "</w:t></w:r>";
     body += "</w:p>";
@@ -57,7 +59,8 @@ std::string DocxBody(size_t paragraphs) {
 }
 
 void ReportRates(benchmark::State& state, size_t documentBytes, size_t textUnits) {
-  state.SetLabel(std::to_string(documentBytes / 1024) + " KiB in, " + std::to_string(textUnits / 1024) + " Ki units out");
+  state.SetLabel(std::to_string(documentBytes / 1024) + " KiB in, " + std::to_string(textUnits / 1024) +
+                 " Ki units out");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(documentBytes));
   state.counters["text_MB/s"] =
       benchmark::Counter(double(textUnits) * 2 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -109,7 +112,8 @@ void BM_Hwpx(benchmark::State& state) {
     for (int s = 0; s < 4; ++s) {
       std::vector<std::string> paragraphs;
       for (int i = 0; i < 1500; ++i) paragraphs.push_back(Sentence(rng) + Sentence(rng));
-      sections.push_back(HwpxSection(HwpxParagraphs(std::vector<std::string_view>(paragraphs.begin(), paragraphs.end()))));
+      sections.push_back(
+          HwpxSection(HwpxParagraphs(std::vector<std::string_view>(paragraphs.begin(), paragraphs.end()))));
     }
     return HwpxPackage(sections);
   }();
@@ -127,7 +131,9 @@ void BM_Xlsx(benchmark::State& state) {
       for (int c = 0; c < 10; ++c) {
         std::string ref = std::string(1, char('A' + c)) + std::to_string(r);
         switch (c % 4) {
-          case 0: rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(40000 + rng() % 10000) + "</v></c>"; break;
+          case 0:
+            rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(40000 + rng() % 10000) + "</v></c>";
+            break;
           case 1: rows += "<c r=\"" + ref + "\" s=\"2\"><v>45292." + std::to_string(rng() % 1000) + "</v></c>"; break;
           case 2: rows += "<c r=\"" + ref + "\"><v>" + std::to_string(rng() % 1000000) + "</v></c>"; break;
           default: rows += "<c r=\"" + ref + "\"><v>" + std::to_string(rng() % 100000) + ".25</v></c>";
@@ -196,7 +202,9 @@ BENCHMARK(BM_TextUtf16)->Unit(benchmark::kMillisecond);
 void BM_TextCp949(benchmark::State& state) {
   static const std::string text = [] {
     std::string korean;
-    while (korean.size() < (16u << 20)) korean += "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE\xB8\xA6 \xC0\xD0\xBD\xC0\xB4\xCF\xB4\xD9. Text 123\r\n";
+    while (korean.size() < (16u << 20))
+      korean +=
+          "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE\xB8\xA6 \xC0\xD0\xBD\xC0\xB4\xCF\xB4\xD9. Text 123\r\n";
     return korean;
   }();
   size_t units = 0;
@@ -219,9 +227,11 @@ void BM_TextFile200MB(benchmark::State& state) {
   {
     std::string block = ProseText(1u << 20);
     std::unique_ptr<Platform::File> file;
-    Platform::OpenOptions create{Platform::Access::Write, Platform::Disposition::CreateAlways, Platform::Share::All, false};
+    Platform::OpenOptions create{Platform::Access::Write, Platform::Disposition::CreateAlways, Platform::Share::All,
+                                 false};
     if (env.OpenFile(path, create, &file) != Platform::IoStatus::Ok) return state.SkipWithError("cannot create");
-    for (uint64_t offset = 0; offset < (200u << 20); offset += block.size()) file->Write(offset, block.data(), block.size());
+    for (uint64_t offset = 0; offset < (200u << 20); offset += block.size())
+      file->Write(offset, block.data(), block.size());
   }
   rusage before;
   getrusage(RUSAGE_SELF, &before);

@@ -14,11 +14,17 @@ using namespace Corvan;
 
 // Mixed Korean and English prose with numbers and identifiers, about `units` long.
 std::u16string MixedText(size_t units) {
-  static const char16_t* pieces[] = {
-      u"대한민국 헌법 제1조 ", u"모든 국민은 법 앞에 평등하다. ", u"The quarterly report shows ",
-      u"revenue of 1,234,567 won ", u"서울특별시 종로구 세종대로 ", u"getFileName() returns ",
-      u"계약서 검토 결과를 보고합니다. ", u"meeting notes 2024-01-15\n", u"회의록 작성자: 김철수\n",
-      u"Performance improved by 12.5 percent. ", u"첨부 파일을 확인해 주시기 바랍니다. "};
+  static const char16_t* pieces[] = {u"대한민국 헌법 제1조 ",
+                                     u"모든 국민은 법 앞에 평등하다. ",
+                                     u"The quarterly report shows ",
+                                     u"revenue of 1,234,567 won ",
+                                     u"서울특별시 종로구 세종대로 ",
+                                     u"getFileName() returns ",
+                                     u"계약서 검토 결과를 보고합니다. ",
+                                     u"meeting notes 2024-01-15\n",
+                                     u"회의록 작성자: 김철수\n",
+                                     u"Performance improved by 12.5 percent. ",
+                                     u"첨부 파일을 확인해 주시기 바랍니다. "};
   std::mt19937 rng(1);
   std::u16string text;
   while (text.size() < units) text += pieces[rng() % std::size(pieces)];

@@ -34,16 +34,17 @@ NameIndex& Index() {
   static NameIndex* index = [] {
     auto* idx = new NameIndex(Corvan::Platform::PathStyle::Windows);
     std::mt19937 rng(5);
-    const char* words[] = {"report", "invoice", "photo", "backup", "draft", "final", "notes", "data", "build",
-                           "test", "src", "image", "music", "budget", "plan", "log", "cache", "module"};
+    const char* words[] = {"report", "invoice", "photo", "backup", "draft",  "final", "notes", "data",  "build",
+                           "test",   "src",     "image", "music",  "budget", "plan",  "log",   "cache", "module"};
     const char16_t* korean[] = {u"보고서", u"회의록", u"사진", u"계약서", u"자료"};
     const char* exts[] = {".jpg", ".png", ".txt", ".log", ".dll", ".obj", ".mp3", ".zip", ".js", ".json"};
     size_t t0 = ResidentBytes();
     auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < kNames; ++i) {
       size_t project = i / 20000, sub = (i / 400) % 50, leaf = (i / 40) % 10;
-      std::u16string path = u"C:\\Users\\kim\\" + Ascii(std::string(words[project % 18]) + "-" + std::to_string(project)) +
-                            u"\\" + Ascii("dir" + std::to_string(sub)) + u"\\" +
+      std::u16string path = u"C:\\Users\\kim\\" +
+                            Ascii(std::string(words[project % 18]) + "-" + std::to_string(project)) + u"\\" +
+                            Ascii("dir" + std::to_string(sub)) + u"\\" +
                             (leaf % 3 == 0 ? std::u16string(korean[leaf % 5]) : Ascii("part" + std::to_string(leaf)));
       std::string name = std::string(words[rng() % 18]) + "_" + std::to_string(rng() % 100000) + exts[rng() % 10];
       std::u16string wname = (i % 97 == 0 ? std::u16string(korean[i % 5]) : u"") + Ascii(name);
@@ -53,7 +54,8 @@ NameIndex& Index() {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     size_t bytes = ResidentBytes() - t0;
     auto stats = idx->GetStats();
-    std::fprintf(stderr, "name index: %zu names, %zu folders, built in %.2f s (%.0f names/s), %.1f bytes/name (resident)\n",
+    std::fprintf(stderr,
+                 "name index: %zu names, %zu folders, built in %.2f s (%.0f names/s), %.1f bytes/name (resident)\n",
                  size_t(idx->NameCount()), stats.folders, seconds, kNames / seconds, double(bytes) / kNames);
     return idx;
   }();

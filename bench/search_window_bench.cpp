@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "made_up_text.h"
 #include "index/index_store.h"
 #include "index/name_index.h"
+#include "made_up_text.h"
 #include "search/name_search.h"
 #include "search/search.h"
 #include "testing/temp_folder.h"
@@ -56,10 +56,10 @@ std::u16string HostPath(std::u16string path) {
 
 std::u16string MakeText(std::mt19937& rng, const Vocabulary& v, int doc) {
   std::u16string text = MadeUpText(rng, v);
-  if (doc % 1000 == 0) text += u" rarewordx";             // 0.1%
-  if (doc % 100 == 2) text += u" 한강";                    // 1%
-  if (doc % 200 == 4) text += u" quarterly report";        // 0.5%
-  if (doc % 2 == 0) text += u" common";                    // half: the 1000-row cap
+  if (doc % 1000 == 0) text += u" rarewordx";        // 0.1%
+  if (doc % 100 == 2) text += u" 한강";              // 1%
+  if (doc % 200 == 4) text += u" quarterly report";  // 0.5%
+  if (doc % 2 == 0) text += u" common";              // half: the 1000-row cap
   return text;
 }
 

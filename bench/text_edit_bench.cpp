@@ -18,7 +18,8 @@ using namespace Corvan::Widget::Models;
 const std::u16string& Megabyte() {
   static const std::u16string text = [] {
     std::u16string s;
-    const std::u16string sentence = u"The index keeps every word. \uC0C9\uC778\uC740 \uBAA8\uB4E0 \uB2E8\uC5B4\uB97C \uB2F4\uB294\uB2E4. ";
+    const std::u16string sentence =
+        u"The index keeps every word. \uC0C9\uC778\uC740 \uBAA8\uB4E0 \uB2E8\uC5B4\uB97C \uB2F4\uB294\uB2E4. ";
     while (s.size() * 2 < (1u << 20)) s += sentence;
     return s;
   }();
@@ -42,16 +43,30 @@ void Type(benchmark::State& state, bool middle, bool icu) {
     if (model.UndoStack().size() != 1) state.SkipWithError("a steady run should be one undo step");
   }
   state.SetComplexityN(count);
-  state.counters["per_char"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                                     benchmark::Counter::kInvert);
+  state.counters["per_char"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TypeAtEnd(benchmark::State& state) { Type(state, false, true); }
 void BM_TypeInMiddle(benchmark::State& state) { Type(state, true, true); }
 void BM_TypeAtEndSimpleBoundary(benchmark::State& state) { Type(state, false, false); }
-BENCHMARK(BM_TypeAtEnd)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_TypeInMiddle)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_TypeAtEndSimpleBoundary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_TypeAtEnd)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_TypeInMiddle)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_TypeAtEndSimpleBoundary)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // One step undoes a whole 100,000-character run.
 void BM_UndoLongRun(benchmark::State& state) {

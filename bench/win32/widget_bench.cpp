@@ -97,10 +97,10 @@ int main() {
     double hits = double(to.hits - from.hits);
     double misses = double(to.misses - from.misses);
     double made = hits + misses;
-    std::printf("  %s: text formats %.0f hits, %.0f misses (%.1f %% hits); line layouts made %.0f for %d label "
-                "paints (%.1f %% reused)\n",
-                phase, hits, misses, made > 0 ? 100 * hits / made : 100, made, paints,
-                100 * (1 - made / std::max(1, paints)));
+    std::printf(
+        "  %s: text formats %.0f hits, %.0f misses (%.1f %% hits); line layouts made %.0f for %d label "
+        "paints (%.1f %% reused)\n",
+        phase, hits, misses, made > 0 ? 100 * hits / made : 100, made, paints, 100 * (1 - made / std::max(1, paints)));
   };
 
   TextFormatCacheStats start = FormatCacheStats();

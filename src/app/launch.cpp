@@ -41,8 +41,7 @@ std::u16string HandOverCommand(const CommandLine& commandLine) {
   return u"show";
 }
 
-LaunchEnvironment ReadLaunchEnvironment(
-    const std::function<std::optional<std::u16string>(std::u16string_view)>& get) {
+LaunchEnvironment ReadLaunchEnvironment(const std::function<std::optional<std::u16string>(std::u16string_view)>& get) {
   LaunchEnvironment environment;
   environment.settingsKey = Usable(get(u"CORVAN_SEARCH_SETTINGS_KEY"));
   environment.park = Usable(get(u"CORVAN_SEARCH_PARK")) == std::optional<std::u16string>(u"1");
@@ -53,8 +52,8 @@ LaunchEnvironment ReadLaunchEnvironment(
 }
 
 const LaunchEnvironment& ProcessEnvironment() {
-  static const LaunchEnvironment environment = ReadLaunchEnvironment(
-      [](std::u16string_view name) { return Platform::Env::Default()->GetEnv(name); });
+  static const LaunchEnvironment environment =
+      ReadLaunchEnvironment([](std::u16string_view name) { return Platform::Env::Default()->GetEnv(name); });
   return environment;
 }
 
@@ -64,8 +63,7 @@ std::u16string InstanceId(const LaunchEnvironment& environment) {
   return id;
 }
 
-std::u16string IndexFolderFor(const LaunchEnvironment& environment,
-                              const std::optional<std::u16string>& localAppData,
+std::u16string IndexFolderFor(const LaunchEnvironment& environment, const std::optional<std::u16string>& localAppData,
                               const std::function<void(const std::u16string&)>& createFolder) {
   if (environment.indexFolder) return *environment.indexFolder;
   if (!localAppData || localAppData->empty()) return {};

@@ -60,8 +60,7 @@ std::u16string InstanceId(const LaunchEnvironment& environment);
 // The index folder: the variable's path unchanged, else the local application
 // data folder + "\CorvanSearch" (made by `createFolder` when missing) + "\Index".
 // Empty when the local application data folder is unknown.
-std::u16string IndexFolderFor(const LaunchEnvironment& environment,
-                              const std::optional<std::u16string>& localAppData,
+std::u16string IndexFolderFor(const LaunchEnvironment& environment, const std::optional<std::u16string>& localAppData,
                               const std::function<void(const std::u16string&)>& createFolder);
 
 // The indexer's options for the current settings: the chosen folders unless all

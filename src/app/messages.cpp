@@ -47,12 +47,9 @@ Language ChooseLanguage(const std::optional<std::u16string>& variable, uint16_t 
     return Language::English;
   }
   switch (userUiLanguage & 0x3FF) {
-    case kPrimaryKorean:
-      return Language::Korean;
-    case kPrimaryJapanese:
-      return Language::Japanese;
-    default:
-      return Language::English;
+    case kPrimaryKorean: return Language::Korean;
+    case kPrimaryJapanese: return Language::Japanese;
+    default: return Language::English;
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kHotkeyId = 1;
 constexpr uint32_t kHotkeyModifiers = 0x2 | 0x1;  // Ctrl+Alt
-constexpr uint32_t kHotkeyKey = 0x46;            // F
+constexpr uint32_t kHotkeyKey = 0x46;             // F
 constexpr double kTickSeconds = 2.0;
 
 std::u16string Decimal(uint64_t n) {
@@ -33,10 +33,7 @@ bool TakePrefix(const std::u16string& text, std::u16string_view prefix, std::u16
 }  // namespace
 
 Program::Program(const ProgramConfig& config, Settings settings, ProgramParts parts)
-    : config_(config),
-      settings_(std::move(settings)),
-      engine_(std::move(parts.engine)),
-      desktop_(parts.desktop) {
+    : config_(config), settings_(std::move(settings)), engine_(std::move(parts.engine)), desktop_(parts.desktop) {
   window_ = parts.newWindow(*engine_, settings_);
   tray_ = std::make_unique<Widget::Kit::TrayIcon>(std::move(parts.trayBackend));
   tray_->SetMenuHostFactory(std::move(parts.trayMenuHost));
@@ -121,8 +118,7 @@ void Program::RunAutomationShot(const std::u16string& path, bool dark) {
   Trace(u"shot " + path + (saved ? u" saved" : u" failed"));
 }
 
-void Program::OnDialogShown(const std::u16string& name,
-                            const std::function<bool(const std::u16string& path)>& capture,
+void Program::OnDialogShown(const std::u16string& name, const std::function<bool(const std::u16string& path)>& capture,
                             const std::function<void()>& close) {
   if (shotPath_.empty()) return;
   bool saved = capture(shotPath_);
@@ -158,10 +154,12 @@ void Program::ApplyHotkey() {
 std::vector<MenuItem> Program::TrayMenuItems() {
   std::vector<MenuItem> items;
   std::u16string shortcut = settings_.hotkey && !hotkeyConflict_ ? u"Ctrl+Alt+F" : u"";
-  items.push_back(MenuItem::Command(Text(Str::TrayOpenSearch), TrayCommand::Open, [this] { ShowWindow(); }, shortcut));
+  items.push_back(MenuItem::Command(
+      Text(Str::TrayOpenSearch), TrayCommand::Open, [this] { ShowWindow(); }, shortcut));
   items.push_back(MenuItem::Separator());
   if (engine_->Status().state == IndexerStatus::Paused) {
-    items.push_back(MenuItem::Command(Text(Str::TrayResume), TrayCommand::Resume, [this] { engine_->SetPaused(false); }));
+    items.push_back(
+        MenuItem::Command(Text(Str::TrayResume), TrayCommand::Resume, [this] { engine_->SetPaused(false); }));
   } else {
     items.push_back(MenuItem::Command(Text(Str::TrayPause), TrayCommand::Pause, [this] { engine_->SetPaused(true); }));
   }
@@ -233,9 +231,7 @@ void Program::RestartIndexer() {
   engine_->StartIndexer(IndexerOptionsFrom(settings_, config_.indexFolder));
 }
 
-void Program::ShowBalloon(const std::u16string& text) {
-  tray_->Balloon({Text(Str::AppName), text, false}, {});
-}
+void Program::ShowBalloon(const std::u16string& text) { tray_->Balloon({Text(Str::AppName), text, false}, {}); }
 
 std::u16string Program::SaveFailureText() const {
   return Format(Str::SaveFailed, {std::u16string_view(config_.indexFolder).substr(0, 2)});

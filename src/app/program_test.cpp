@@ -340,14 +340,18 @@ TEST_F(ProgramTest, CommandsAndTheirTraceLines) {
     std::vector<std::string> trace;
   };
   const Case cases[] = {
-      {u"search 보고서 -초안", false, {"show", "search 보고서 -초안"},
+      {u"search 보고서 -초안",
+       false,
+       {"show", "search 보고서 -초안"},
        {"command search 보고서 -초안", "results 3; status 12 documents indexed"}},
       {u"search ", false, {"show", "search "}, {"command search ", "results 3; status 12 documents indexed"}},
       {u"shot C:\\s.png", true, {"light C:\\s.png"}, {"command shot C:\\s.png", "shot C:\\s.png saved"}},
       {u"shotdark C:\\d.png", true, {"dark C:\\d.png"}, {"command shotdark C:\\d.png", "shot C:\\d.png saved"}},
       {u"ext java, kt", true, {"ext java, kt"}, {"command ext java, kt", "ext set"}},
       {u"scope D:\\Docs", true, {"scope D:\\Docs"}, {"command scope D:\\Docs", "scope set"}},
-      {u"close", true, {"close requested", "save", "hide", "save"},
+      {u"close",
+       true,
+       {"close requested", "save", "hide", "save"},
        {"command close", "window hidden", "notice keeps running"}},
       // Without automation mode the automation commands only show the window.
       {u"shot C:\\s.png", false, {"show"}, {"command shot C:\\s.png"}},
@@ -413,8 +417,8 @@ TEST_F(ProgramTest, DialogShotsCaptureTheDialogsOpenedByTheirCommandOnly) {
   EXPECT_EQ(closes, 3);
   EXPECT_TRUE(program->shotPath().empty());
   EXPECT_EQ(TraceLines(), (std::vector<std::string>{"command dialogshot C:\\settings.png", "dialog Settings saved",
-                                                     "command docshot C:\\doc.png", "dialog Document saved",
-                                                     "command dialogshot C:\\again.png", "dialog Settings failed"}));
+                                                    "command docshot C:\\doc.png", "dialog Document saved",
+                                                    "command dialogshot C:\\again.png", "dialog Settings failed"}));
   // The same dialog opened from the tray menu is left alone.
   ClearTrace();
   ItemWithId(TrayCommand::Settings).action();

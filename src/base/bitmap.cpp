@@ -60,12 +60,8 @@ void Combine(std::span<uint64_t> dst, std::span<const uint64_t> src, ScalarFn sc
 
 }  // namespace
 
-void AndWords(std::span<uint64_t> dst, std::span<const uint64_t> src) {
-  Combine<Op::And>(dst, src, Scalar::AndWords);
-}
-void OrWords(std::span<uint64_t> dst, std::span<const uint64_t> src) {
-  Combine<Op::Or>(dst, src, Scalar::OrWords);
-}
+void AndWords(std::span<uint64_t> dst, std::span<const uint64_t> src) { Combine<Op::And>(dst, src, Scalar::AndWords); }
+void OrWords(std::span<uint64_t> dst, std::span<const uint64_t> src) { Combine<Op::Or>(dst, src, Scalar::OrWords); }
 void AndNotWords(std::span<uint64_t> dst, std::span<const uint64_t> src) {
   Combine<Op::AndNot>(dst, src, Scalar::AndNotWords);
 }

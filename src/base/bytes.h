@@ -15,9 +15,7 @@ namespace Corvan {
 
 using Bytes = std::span<const uint8_t>;
 
-inline Bytes AsBytes(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+inline Bytes AsBytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 // Unchecked loads; the caller has verified the bounds.
 inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

@@ -23,9 +23,7 @@ uint64_t Fnv1aUnits(std::u16string_view s) {
   return h;
 }
 
-uint64_t PathHash(std::u16string_view path, const char16_t* caseMap) {
-  return HashUnits(kUnitHashSeed, path, caseMap);
-}
+uint64_t PathHash(std::u16string_view path, const char16_t* caseMap) { return HashUnits(kUnitHashSeed, path, caseMap); }
 
 uint64_t NameKeyHash(uint32_t folder, std::u16string_view name, const char16_t* caseMap) {
   uint64_t h = HashUnits((folder ^ kUnitHashSeed) * kFnvPrime, name, caseMap);

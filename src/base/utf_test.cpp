@@ -21,8 +21,8 @@ TEST(Utf, StrictFormsRefuseIllFormedInput) {
   std::u16string out16;
   EXPECT_FALSE(Utf16ToUtf8Strict(std::u16string(1, char16_t(0xD800)), out8));
   EXPECT_FALSE(Utf16ToUtf8Strict(u"a" + std::u16string(1, char16_t(0xDC00)) + u"b", out8));
-  for (std::string_view bad : {"\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                               "\xE3\x81", "\xFF", "a\xC3"}) {
+  for (std::string_view bad :
+       {"\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81", "\xFF", "a\xC3"}) {
     EXPECT_FALSE(Utf8ToUtf16Strict(bad, out16)) << testing::PrintToString(bad);
   }
 }
@@ -33,10 +33,10 @@ TEST(Utf, ReplacingFormsReplaceEachMaximalIllFormedSubsequence) {
     std::u16string out;
   } cases[] = {
       {"a\x80z", u"a\uFFFDz"},
-      {"\xE3\x81", u"\uFFFD"},                    // truncated 3-byte sequence: one replacement
+      {"\xE3\x81", u"\uFFFD"},  // truncated 3-byte sequence: one replacement
       {"\xE3\x81z", u"\uFFFDz"},
-      {"\xC0\x80", u"\uFFFD\uFFFD"},              // overlong lead is never valid
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // encoded surrogate
+      {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong lead is never valid
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"\xF0\x9F\x98", u"\uFFFD"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
   };
@@ -48,7 +48,7 @@ TEST(Utf, ReplacingFormsReplaceEachMaximalIllFormedSubsequence) {
 // come back as the same bytes.
 TEST(Utf, KeepingBytesCarriesNamesThatAreNotUtf8) {
   const std::string names[] = {
-      "\xB9\xAE\xBC\xAD.hwp",        // "문서" in CP949
+      "\xB9\xAE\xBC\xAD.hwp",         // "문서" in CP949
       "\x95\xB6\x8F\x91 report.txt",  // "文書" in Shift-JIS
       "plain \xEA\xB0\x80 and \xFF\xFE",
       "cut \xE3\x81",

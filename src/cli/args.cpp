@@ -34,8 +34,8 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool queryWord = style == ArgumentStyle::Query && !out.positional.empty() && arg.size() >= 2 &&
-                           arg[0] == '-' && arg[1] != '-';
+    const bool queryWord =
+        style == ArgumentStyle::Query && !out.positional.empty() && arg.size() >= 2 && arg[0] == '-' && arg[1] != '-';
     if (optionsEnded || queryWord || arg.size() < 2 || arg[0] != '-') {
       out.positional.push_back(arg);
       continue;

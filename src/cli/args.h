@@ -11,9 +11,9 @@
 namespace Corvan::Cli {
 
 struct OptionInfo {
-  std::string name;        // without the leading "--"
-  char shortName = 0;      // 0 when there is none
-  std::string valueName;   // empty for a flag without a value
+  std::string name;       // without the leading "--"
+  char shortName = 0;     // 0 when there is none
+  std::string valueName;  // empty for a flag without a value
   std::string help;
 };
 

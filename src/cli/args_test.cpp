@@ -5,13 +5,15 @@
 namespace Corvan::Cli {
 namespace {
 
-const std::vector<OptionInfo> kKnown = {
-    {"kind", 'k', "KIND", ""}, {"json", 0, "", ""}, {"help", 'h', "", ""}, {"limit", 'n', "N", ""}};
+const std::vector<OptionInfo> kKnown = {{"kind", 'k', "KIND", ""},
+                                        {"json", 0, "", ""},
+                                        {"help", 'h', "", ""},
+                                        {"limit", 'n', "N", ""}};
 
 TEST(Arguments, OptionsValuesAndPositionals) {
   std::string error;
-  std::vector<std::string> args = {"report", "-k", "word", "--json", "--limit=5", "-5", "-x", "-draft", "--",
-                                   "--not-an-option"};
+  std::vector<std::string> args = {"report", "-k", "word",   "--json", "--limit=5",
+                                   "-5",     "-x", "-draft", "--",     "--not-an-option"};
   auto a = ParseArguments(args, kKnown, error);
   ASSERT_TRUE(a.has_value()) << error;
   EXPECT_EQ(a->Value("kind"), "word");

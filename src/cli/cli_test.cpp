@@ -31,7 +31,9 @@ class CliTest : public testing::Test {
     Platform::Env::Default()->CreateFolder(Utf8ToUtf16(docs_));
   }
 
-  std::string Doc(std::string_view name) const { return Utf16ToUtf8(Platform::JoinPath(Utf8ToUtf16(docs_), Utf8ToUtf16(name), kHostPathStyle)); }
+  std::string Doc(std::string_view name) const {
+    return Utf16ToUtf8(Platform::JoinPath(Utf8ToUtf16(docs_), Utf8ToUtf16(name), kHostPathStyle));
+  }
 
   void Write(std::string_view name, std::string_view bytes) {
     ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), Utf8ToUtf16(Doc(name)), AsBytes(bytes)),
@@ -175,8 +177,8 @@ TEST_F(CliTest, ColumnSortsMergeDocumentsAndNames) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<size_t> at;
     for (const auto& name : c.order) at.push_back(r.out.find(name));
-    EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << testing::PrintToString(c.options)
-                                                                               << r.out;
+    EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos)
+        << testing::PrintToString(c.options) << r.out;
   }
 }
 
@@ -238,7 +240,8 @@ TEST_F(CliTest, OneWriterAtATimeWhileSearchesGoOn) {
   IndexDocs();
   ASSERT_TRUE(Platform::Env::Default()->CreateFolder(Utf8ToUtf16(index_)) == Platform::IoStatus::Ok);
   std::unique_ptr<Platform::FileLock> lock;
-  ASSERT_EQ(Platform::Env::Default()->LockFile(Platform::JoinPath(Utf8ToUtf16(index_), u"writer.lock", kHostPathStyle), &lock),
+  ASSERT_EQ(Platform::Env::Default()->LockFile(Platform::JoinPath(Utf8ToUtf16(index_), u"writer.lock", kHostPathStyle),
+                                               &lock),
             Platform::IoStatus::Ok);
   ProcessResult r = WithIndex({"index", docs_});
   EXPECT_EQ(r.exitCode, 2);
@@ -253,7 +256,8 @@ TEST_F(CliTest, DamagedIndexIsReportedThenRebuilt) {
   IndexDocs();
   std::u16string manifest = Platform::JoinPath(Utf8ToUtf16(index_), u"store", kHostPathStyle) +
                             Platform::PathSeparator(kHostPathStyle) + u"manifest.dat";
-  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), manifest, AsBytes("garbage")), Platform::IoStatus::Ok);
+  ASSERT_EQ(Platform::ReplaceFileContents(*Platform::Env::Default(), manifest, AsBytes("garbage")),
+            Platform::IoStatus::Ok);
   ProcessResult r = WithIndex({"search", "alpha"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("cannot be read (it is damaged)"), std::string::npos) << r.err;
@@ -333,7 +337,7 @@ TEST_F(CliTest, AWatchThatCompactedStillKeepsOtherWritersOut) {
 // indexed, found and printed as the bytes they are.
 TEST_F(CliTest, NamesThatAreNotUtf8AreFoundAndPrintedAsTheyAre) {
   const std::string picture = docs_ + "/\xB9\xAE\xBC\xAD-report.bin";  // "문서" in CP949
-  const std::string memo = docs_ + "/\x95\xB6\x8F\x91-memo.txt";         // "文書" in Shift-JIS
+  const std::string memo = docs_ + "/\x95\xB6\x8F\x91-memo.txt";       // "文書" in Shift-JIS
   std::ofstream(picture) << "picture";
   std::ofstream(memo) << "memo words";
   IndexDocs();

@@ -18,9 +18,9 @@ namespace Corvan::Cli {
 
 struct CommandInfo {
   const char* name;
-  const char* usage;    // after "corvan NAME "
-  const char* summary;  // one line
-  const char* details;  // paragraphs after the usage, may be empty
+  const char* usage;                // after "corvan NAME "
+  const char* summary;              // one line
+  const char* details;              // paragraphs after the usage, may be empty
   std::vector<OptionInfo> options;  // besides the common ones
   // The positional arguments end in a query: after its first word a single-dash word
   // is a query word (ArgumentStyle::Query).

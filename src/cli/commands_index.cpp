@@ -16,34 +16,34 @@ namespace Corvan::Cli {
 using Platform::kHostPathStyle;
 using Search::IndexerStatus;
 
-const CommandInfo kIndexCommand = {
-    "index",
-    "[OPTIONS] [FOLDER...]",
-    "build or update the index of folders (default: your home folder)",
-    "Reads every document below the folders (HWP, HWPX, DOC, DOCX, XLS, XLSX, PPT, PPTX, text and\n"
-    "source code) and records the names of all other files. Folders indexed before stay in the\n"
-    "index and are brought up to date too; --reset starts over with only the folders given.\n"
-    "Unchanged files are not read again. Only one corvan can write an index folder at a time;\n"
-    "searching it meanwhile is fine.",
-    {
-        {"reset", 0, "", "forget everything indexed before and index only these folders"},
-        {"threads", 't', "N", "reader threads (default: half the processors, 1 to 4)"},
-        {"no-names", 0, "", "do not record the names of files that are not documents"},
-    }};
+const CommandInfo kIndexCommand =
+    {"index",
+     "[OPTIONS] [FOLDER...]",
+     "build or update the index of folders (default: your home folder)",
+     "Reads every document below the folders (HWP, HWPX, DOC, DOCX, XLS, XLSX, PPT, PPTX, text and\n"
+     "source code) and records the names of all other files. Folders indexed before stay in the\n"
+     "index and are brought up to date too; --reset starts over with only the folders given.\n"
+     "Unchanged files are not read again. Only one corvan can write an index folder at a time;\n"
+     "searching it meanwhile is fine.",
+     {
+         {"reset", 0, "", "forget everything indexed before and index only these folders"},
+         {"threads", 't', "N", "reader threads (default: half the processors, 1 to 4)"},
+         {"no-names", 0, "", "do not record the names of files that are not documents"},
+     }};
 
-const CommandInfo kWatchCommand = {
-    "watch",
-    "[OPTIONS] [FOLDER...]",
-    "keep the index current until interrupted (Ctrl+C)",
-    "Indexes the folders like 'corvan index', then follows every change: a saved, renamed or\n"
-    "deleted file is searchable (or gone) a few seconds later, also from other terminals.\n"
-    "Ctrl+C stops cleanly and leaves the index saved.",
-    {
-        {"reset", 0, "", "forget everything indexed before and index only these folders"},
-        {"threads", 't', "N", "reader threads (default: half the processors, 1 to 4)"},
-        {"no-names", 0, "", "do not record the names of files that are not documents"},
-        {"timeout", 0, "SECONDS", "stop by itself after this many seconds"},
-    }};
+const CommandInfo kWatchCommand =
+    {"watch",
+     "[OPTIONS] [FOLDER...]",
+     "keep the index current until interrupted (Ctrl+C)",
+     "Indexes the folders like 'corvan index', then follows every change: a saved, renamed or\n"
+     "deleted file is searchable (or gone) a few seconds later, also from other terminals.\n"
+     "Ctrl+C stops cleanly and leaves the index saved.",
+     {
+         {"reset", 0, "", "forget everything indexed before and index only these folders"},
+         {"threads", 't', "N", "reader threads (default: half the processors, 1 to 4)"},
+         {"no-names", 0, "", "do not record the names of files that are not documents"},
+         {"timeout", 0, "SECONDS", "stop by itself after this many seconds"},
+     }};
 
 namespace {
 

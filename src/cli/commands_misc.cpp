@@ -11,20 +11,19 @@ namespace Corvan::Cli {
 
 using Platform::IoStatus;
 
-const CommandInfo kExtractCommand = {
-    "extract",
-    "[OPTIONS] FILE",
-    "the text the index would store for a file, and the outcome",
-    "The text goes to standard output; the kind, the outcome and the length go to standard error\n"
-    "(or everything into one object with --json). The exit code is 1 when no text was read.",
-    {}};
+const CommandInfo kExtractCommand =
+    {"extract",
+     "[OPTIONS] FILE",
+     "the text the index would store for a file, and the outcome",
+     "The text goes to standard output; the kind, the outcome and the length go to standard error\n"
+     "(or everything into one object with --json). The exit code is 1 when no text was read.",
+     {}};
 
-const CommandInfo kStatusCommand = {
-    "status",
-    "[OPTIONS]",
-    "what the index holds: documents, names, size, save failures, first pass",
-    "",
-    {}};
+const CommandInfo kStatusCommand = {"status",
+                                    "[OPTIONS]",
+                                    "what the index holds: documents, names, size, save failures, first pass",
+                                    "",
+                                    {}};
 
 int RunExtract(Context& c) {
   if (c.args.positional.size() != 1) return c.Fail("give one file; run 'corvan extract --help'");
@@ -91,15 +90,15 @@ int RunStatus(Context& c) {
                   ",\"removedVersions\":" + std::to_string(removed) + ",\"names\":" + std::to_string(w.names) +
                   ",\"bytes\":" + std::to_string(size) + ",\"saveFailed\":" + (w.saveError.empty() ? "false" : "true") +
                   (w.saveError.empty() ? std::string() : ",\"saveError\":" + JsonString(w.saveError)) +
-                  ",\"firstPassDone\":" + (w.firstPassDone ? "true" : "false") + ",\"updated\":" +
-                  (w.updated ? JsonString(FormatIsoDate(w.updated)) : std::string("null")) + ",\"folders\":[" + roots +
-                  "]}\n");
+                  ",\"firstPassDone\":" + (w.firstPassDone ? "true" : "false") +
+                  ",\"updated\":" + (w.updated ? JsonString(FormatIsoDate(w.updated)) : std::string("null")) +
+                  ",\"folders\":[" + roots + "]}\n");
     return kExitOk;
   }
-  std::string out = "Index:        " + PathText(c.indexFolder) + "\n" +
-                    "Documents:    " + FormatCount(documents) + "\n" +
-                    "Other files:  " + FormatCount(w.names) + " (by name)\n" +
-                    "Index size:   " + FormatSize(size) + (removed ? " (" + FormatCount(removed) + " old versions to compact)" : "") + "\n" +
+  std::string out = "Index:        " + PathText(c.indexFolder) + "\n" + "Documents:    " + FormatCount(documents) +
+                    "\n" + "Other files:  " + FormatCount(w.names) + " (by name)\n" +
+                    "Index size:   " + FormatSize(size) +
+                    (removed ? " (" + FormatCount(removed) + " old versions to compact)" : "") + "\n" +
                     "First pass:   " + (w.firstPassDone ? "done" : "not finished") + "\n" +
                     "Last update:  " + FormatDate(w.updated) + "\n";
   if (!w.saveError.empty()) {

@@ -21,39 +21,39 @@ using Search::SearchRequest;
 using Search::SearchResult;
 using Search::SortKey;
 
-const CommandInfo kSearchCommand = {
-    "search",
-    "[OPTIONS] QUERY...",
-    "find documents by their words, and other files by name",
-    "The query is the search box's language: every word must occur (a prefix of a word counts),\n"
-    "\"quoted phrases\" must occur as written, OR between two words accepts either, and -word\n"
-    "excludes documents with that word. Korean, Japanese and Chinese words match inside longer\n"
-    "words. Each hit shows its path, date, size and its best matching line. Options go before\n"
-    "the query: after its first word, a word with one dash is a query word ('report -r'\n"
-    "excludes r); long options such as --sort count anywhere.",
-    {
-        {"kind", 'k', "KIND", "hwp, word, excel, powerpoint, text or pdf (a format family)"},
-        {"ext", 'e', "EXT,...", "only files with these extensions, e.g. pdf,zip"},
-        {"since", 0, "DATE", "modified on or after DATE (YYYY-MM-DD)"},
-        {"period", 'p', "PERIOD", "today, week, month, last-month, year or last-year"},
-        {"folder", 'f', "DIR", "only below this folder"},
-        {"sort", 's', "KEY", "best (default), name, folder, date, size or type"},
-        {"reverse", 'r', "", "reverse the sort order"},
-        {"limit", 'n', "N", "show at most N hits (default 100; at most 1000)"},
-        {"no-names", 0, "", "documents only, not other files by name"},
-        {"interactive", 'i', "", "ask for queries one after another until an empty line"},
-    },
-    true};
+const CommandInfo kSearchCommand =
+    {"search",
+     "[OPTIONS] QUERY...",
+     "find documents by their words, and other files by name",
+     "The query is the search box's language: every word must occur (a prefix of a word counts),\n"
+     "\"quoted phrases\" must occur as written, OR between two words accepts either, and -word\n"
+     "excludes documents with that word. Korean, Japanese and Chinese words match inside longer\n"
+     "words. Each hit shows its path, date, size and its best matching line. Options go before\n"
+     "the query: after its first word, a word with one dash is a query word ('report -r'\n"
+     "excludes r); long options such as --sort count anywhere.",
+     {
+         {"kind", 'k', "KIND", "hwp, word, excel, powerpoint, text or pdf (a format family)"},
+         {"ext", 'e', "EXT,...", "only files with these extensions, e.g. pdf,zip"},
+         {"since", 0, "DATE", "modified on or after DATE (YYYY-MM-DD)"},
+         {"period", 'p', "PERIOD", "today, week, month, last-month, year or last-year"},
+         {"folder", 'f', "DIR", "only below this folder"},
+         {"sort", 's', "KEY", "best (default), name, folder, date, size or type"},
+         {"reverse", 'r', "", "reverse the sort order"},
+         {"limit", 'n', "N", "show at most N hits (default 100; at most 1000)"},
+         {"no-names", 0, "", "documents only, not other files by name"},
+         {"interactive", 'i', "", "ask for queries one after another until an empty line"},
+     },
+     true};
 
-const CommandInfo kLinesCommand = {
-    "lines",
-    "[OPTIONS] FILE-OR-ID QUERY...",
-    "the lines of one indexed document that contain the words",
-    "Shows up to 60 lines of the document's stored text, best lines first (those with the most\n"
-    "different words), each cut to 160 characters around its first match. After the file, a\n"
-    "word with one dash is a query word.",
-    {},
-    true};
+const CommandInfo kLinesCommand =
+    {"lines",
+     "[OPTIONS] FILE-OR-ID QUERY...",
+     "the lines of one indexed document that contain the words",
+     "Shows up to 60 lines of the document's stored text, best lines first (those with the most\n"
+     "different words), each cut to 160 characters around its first match. After the file, a\n"
+     "word with one dash is a query word.",
+     {},
+     true};
 
 namespace {
 
@@ -111,12 +111,10 @@ std::optional<DocKind> ParseKind(std::string_view s) {
   struct Name {
     std::string_view name;
     DocKind kind;
-  } names[] = {{"hwp", DocKind::Hwp},        {"hancom", DocKind::Hwp},      {"hwpx", DocKind::Hwp},
-               {"word", DocKind::Doc},       {"doc", DocKind::Doc},         {"docx", DocKind::Doc},
-               {"excel", DocKind::Xls},      {"xls", DocKind::Xls},         {"xlsx", DocKind::Xls},
-               {"powerpoint", DocKind::Ppt}, {"ppt", DocKind::Ppt},         {"pptx", DocKind::Ppt},
-               {"text", DocKind::Text},      {"txt", DocKind::Text},        {"pdf", DocKind::Pdf},
-               {"all", DocKind::None}};
+  } names[] = {{"hwp", DocKind::Hwp},   {"hancom", DocKind::Hwp},     {"hwpx", DocKind::Hwp},  {"word", DocKind::Doc},
+               {"doc", DocKind::Doc},   {"docx", DocKind::Doc},       {"excel", DocKind::Xls}, {"xls", DocKind::Xls},
+               {"xlsx", DocKind::Xls},  {"powerpoint", DocKind::Ppt}, {"ppt", DocKind::Ppt},   {"pptx", DocKind::Ppt},
+               {"text", DocKind::Text}, {"txt", DocKind::Text},       {"pdf", DocKind::Pdf},   {"all", DocKind::None}};
   for (const auto& n : names) {
     if (n.name == s) return n.kind;
   }
@@ -126,7 +124,9 @@ std::optional<DocKind> ParseKind(std::string_view s) {
 std::optional<uint64_t> ParseDate(std::string_view s) {
   int y = 0, m = 0, d = 0;
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  auto num = [&](size_t at, size_t n, int& v) { return std::from_chars(s.data() + at, s.data() + at + n, v).ec == std::errc(); };
+  auto num = [&](size_t at, size_t n, int& v) {
+    return std::from_chars(s.data() + at, s.data() + at + n, v).ec == std::errc();
+  };
   if (!num(0, 4, y) || !num(5, 2, m) || !num(8, 2, d) || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
   return Search::LocalMidnight(y, m, d);
 }
@@ -143,7 +143,8 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
   const Arguments& a = c.args;
   if (auto v = a.Value("kind")) {
     auto kind = ParseKind(*v);
-    if (!kind) return c.Fail("--kind takes hwp, word, excel, powerpoint, text, pdf or all, not '" + *v + "'"), std::nullopt;
+    if (!kind)
+      return c.Fail("--kind takes hwp, word, excel, powerpoint, text, pdf or all, not '" + *v + "'"), std::nullopt;
     s.request.kind = *kind;
   }
   if (auto v = a.Value("ext")) {
@@ -159,9 +160,9 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
     struct P {
       std::string_view name;
       Search::Period period;
-    } periods[] = {{"today", Search::Period::Today},         {"week", Search::Period::ThisWeek},
-                   {"month", Search::Period::ThisMonth},     {"last-month", Search::Period::LastMonth},
-                   {"year", Search::Period::ThisYear},       {"last-year", Search::Period::LastYear},
+    } periods[] = {{"today", Search::Period::Today},     {"week", Search::Period::ThisWeek},
+                   {"month", Search::Period::ThisMonth}, {"last-month", Search::Period::LastMonth},
+                   {"year", Search::Period::ThisYear},   {"last-year", Search::Period::LastYear},
                    {"any", Search::Period::AnyTime}};
     auto it = std::find_if(std::begin(periods), std::end(periods), [&](const P& p) { return p.name == *v; });
     if (it == std::end(periods)) {
@@ -187,9 +188,8 @@ std::optional<SearchSettings> ReadSettings(const Context& c) {
       std::string_view name;
       SortKey key;
       bool ascending;
-    } keys[] = {{"best", SortKey::BestMatch, false}, {"name", SortKey::Name, true},
-                {"folder", SortKey::Folder, true},   {"date", SortKey::Modified, false},
-                {"size", SortKey::Size, false},      {"type", SortKey::Type, true}};
+    } keys[] = {{"best", SortKey::BestMatch, false}, {"name", SortKey::Name, true},  {"folder", SortKey::Folder, true},
+                {"date", SortKey::Modified, false},  {"size", SortKey::Size, false}, {"type", SortKey::Type, true}};
     auto it = std::find_if(std::begin(keys), std::end(keys), [&](const K& k) { return k.name == *v; });
     if (it == std::end(keys)) {
       return c.Fail("--sort takes best, name, folder, date, size or type, not '" + *v + "'"), std::nullopt;
@@ -250,7 +250,9 @@ void PrintText(const Context& c, Search::IndexStore& store, std::u16string_view 
     if (auto line = BestLine(store, h, query)) {
       out += "    " + Highlighted(c, *line) + "\n";
     } else if (h.id != Search::kNoDocument && h.outcome != Search::ExtractOutcome::Read) {
-      out += "    " + c.console.Paint("(" + std::string(OutcomeName(h.outcome)) + ": only the name is searched)", Style::Dim) + "\n";
+      out += "    " +
+             c.console.Paint("(" + std::string(OutcomeName(h.outcome)) + ": only the name is searched)", Style::Dim) +
+             "\n";
     }
   }
   c.console.Out(out);
@@ -337,9 +339,8 @@ int RunLines(Context& c) {
   uint64_t remaining = 0;
   auto lines = Search::MatchingLines(store.GetText(hit->id), query, 60, kLineWidth, &remaining);
   if (c.json) {
-    std::string out = "{\"path\":" + JsonPath(hit->path) + ",\"outcome\":" +
-                      JsonString(OutcomeName(hit->outcome)) + ",\"remaining\":" + std::to_string(remaining) +
-                      ",\"lines\":[";
+    std::string out = "{\"path\":" + JsonPath(hit->path) + ",\"outcome\":" + JsonString(OutcomeName(hit->outcome)) +
+                      ",\"remaining\":" + std::to_string(remaining) + ",\"lines\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
       out += std::string(i ? "," : "") + "\n{\"text\":" + JsonString(Utf16ToUtf8(lines[i].snippet)) +
              ",\"ranges\":" + RangesJson(lines[i]) + "}";

@@ -58,8 +58,8 @@ Console::~Console() { EndProgress(); }
 
 void Console::SetColor(ColorChoice choice) {
   const char* noColor = std::getenv("NO_COLOR");
-  bool wanted = choice == ColorChoice::Always ||
-                (choice == ColorChoice::Auto && stdoutTerminal_ && !(noColor && *noColor));
+  bool wanted =
+      choice == ColorChoice::Always || (choice == ColorChoice::Auto && stdoutTerminal_ && !(noColor && *noColor));
 #ifdef _WIN32
   if (wanted && stdoutTerminal_) wanted = EnableEscapes(StreamHandle(1));
 #endif

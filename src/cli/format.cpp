@@ -97,7 +97,8 @@ std::string_view OutcomeExplanation(Search::ExtractOutcome outcome) {
   using Search::ExtractOutcome;
   switch (outcome) {
     case ExtractOutcome::Read: return "";
-    case ExtractOutcome::NotReadable: return "The text of this kind of file cannot be read, so only its name is searched.";
+    case ExtractOutcome::NotReadable:
+      return "The text of this kind of file cannot be read, so only its name is searched.";
     case ExtractOutcome::Encrypted: return "The document is password-protected, so only its name is searched.";
     case ExtractOutcome::Damaged: return "The file is damaged, so only its name is searched.";
     case ExtractOutcome::TooLarge: return "The file is too large to read, so only its name is searched.";

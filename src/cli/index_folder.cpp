@@ -88,7 +88,7 @@ bool CreateFolders(Platform::Env& env, std::u16string_view folder) {
 }
 
 std::unique_ptr<Platform::FileLock> LockForWriting(Platform::Env& env, std::u16string_view location,
-                                                    std::string& error) {
+                                                   std::string& error) {
   std::unique_ptr<Platform::FileLock> lock;
   IoStatus s = env.LockFile(In(location, kLockName), &lock);
   if (s == IoStatus::SharingViolation) {
@@ -138,7 +138,8 @@ bool SaveNames(Platform::Env& env, std::u16string_view location, const Search::N
   for (const auto& entry : reader.names()) {
     if (entry.folder == Search::NameIndex::kNone) continue;
     if (folderPaths[entry.folder].empty()) folderPaths[entry.folder] = reader.FolderPath(entry.folder);
-    std::string path = Utf16ToUtf8KeepingBytes(folderPaths[entry.folder]) + separator + std::string(reader.NameBytes(entry));
+    std::string path =
+        Utf16ToUtf8KeepingBytes(folderPaths[entry.folder]) + separator + std::string(reader.NameBytes(entry));
     PutU32(out, uint32_t(path.size()));
     out.insert(out.end(), path.begin(), path.end());
     PutU64(out, entry.size());
@@ -162,14 +163,14 @@ void LoadNames(Platform::Env& env, std::u16string_view location, Search::NameInd
     Bytes path = r.Span(r.U32());
     uint64_t size = r.U64(), lastWrite = r.U64();
     if (!r.ok()) break;
-    names.PutName(Utf8ToUtf16KeepingBytes(std::string_view(reinterpret_cast<const char*>(path.data()), path.size())), size,
-                  lastWrite);
+    names.PutName(Utf8ToUtf16KeepingBytes(std::string_view(reinterpret_cast<const char*>(path.data()), path.size())),
+                  size, lastWrite);
   }
 }
 
 bool SaveState(Platform::Env& env, std::u16string_view location, const WriterState& state) {
-  std::string text = "firstPassDone=" + std::to_string(state.firstPassDone) + "\nsaveError=" +
-                     OneLine(state.saveError) + "\nnames=" + std::to_string(state.names) +
+  std::string text = "firstPassDone=" + std::to_string(state.firstPassDone) +
+                     "\nsaveError=" + OneLine(state.saveError) + "\nnames=" + std::to_string(state.names) +
                      "\nupdated=" + std::to_string(state.updated) + "\n";
   for (const auto& root : state.roots) text += "root=" + Utf16ToUtf8KeepingBytes(root) + "\n";
   return Platform::ReplaceFileContents(env, In(location, kStateName), AsBytes(text)) == IoStatus::Ok;

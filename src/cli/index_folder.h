@@ -48,7 +48,7 @@ bool OpenForWriting(Platform::Env& env, std::u16string_view location, Search::In
 // The lock that lets one writer at a time at an index location. Nothing on failure,
 // with `error` saying why ("another corvan is already writing ...").
 std::unique_ptr<Platform::FileLock> LockForWriting(Platform::Env& env, std::u16string_view location,
-                                                    std::string& error);
+                                                   std::string& error);
 
 // Writes every name of `names` to the location (replacing the file in one move).
 bool SaveNames(Platform::Env& env, std::u16string_view location, const Search::NameIndex& names);

@@ -167,8 +167,8 @@ TEST(IndexLocation, AWriterThatCannotOpenTheStoreSaysWhyAndKeepsIt) {
   Writer blocked(env);
   std::string error;
   EXPECT_FALSE(OpenForWriting(env, kLocation, blocked.store, &blocked.lock, error));
-  EXPECT_EQ(error, "cannot open the index in " + Utf16ToUtf8(kLocation) + ": in use by another program: " +
-                       Utf16ToUtf8(log) + "; try again when it is free");
+  EXPECT_EQ(error, "cannot open the index in " + Utf16ToUtf8(kLocation) +
+                       ": in use by another program: " + Utf16ToUtf8(log) + "; try again when it is free");
   EXPECT_FALSE(blocked.lock);
   Writer next(env);
   ASSERT_TRUE(next.Open(env, kLocation));

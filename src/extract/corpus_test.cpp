@@ -43,7 +43,9 @@ const std::map<std::string, ExtractOutcome> kExpectedFailures = {
     {"poi_spreadsheet_clusterfuzz-testcase-minimized-POIFuzzer-5040805309710336.xlsx", ExtractOutcome::Damaged},
 };
 
-bool IsIdeographOrKana(char16_t u) { return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); }
+bool IsIdeographOrKana(char16_t u) {
+  return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF);
+}
 
 // Distinct words: runs of letters and digits, lower-cased; ideographs and kana count
 // one by one, since those scripts do not separate words.
@@ -163,11 +165,13 @@ TEST_P(Corpus, EveryFileGivesItsExpectedOutcome) {
     reachBest += f.Best()->Share() >= 0.9;
     missing += f.Best()->Missing();
   }
-  std::printf("%s: %zu files, %zu with a reference; >= 90%% of the reference's words: %zu (ref), %zu (ref-lo), "
-              "%zu (either); reference words missing: %zu\n",
-              GetParam(), reports.size(), compared, reachRef, reachRefLo, reachBest, missing);
+  std::printf(
+      "%s: %zu files, %zu with a reference; >= 90%% of the reference's words: %zu (ref), %zu (ref-lo), "
+      "%zu (either); reference words missing: %zu\n",
+      GetParam(), reports.size(), compared, reachRef, reachRefLo, reachBest, missing);
   auto best = [](const FileReport& f) { return f.Best() ? f.Best()->Share() : 2.0; };
-  std::sort(reports.begin(), reports.end(), [&](const FileReport& a, const FileReport& b) { return best(a) < best(b); });
+  std::sort(reports.begin(), reports.end(),
+            [&](const FileReport& a, const FileReport& b) { return best(a) < best(b); });
   for (const FileReport& f : reports) {
     std::printf("  %s %s %s %5s missing  outcome %d  %7zu units %7.1f ms  %s\n", Percent(ShareOf(f.ref)).c_str(),
                 Percent(ShareOf(f.refLo)).c_str(), Percent(ShareOf(f.preview)).c_str(),
@@ -176,7 +180,8 @@ TEST_P(Corpus, EveryFileGivesItsExpectedOutcome) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Corpus, testing::Values("hwp", "doc", "xls", "ppt", "docx", "xlsx", "pptx", "hwpx", "txt"));
+INSTANTIATE_TEST_SUITE_P(Formats, Corpus,
+                         testing::Values("hwp", "doc", "xls", "ppt", "docx", "xlsx", "pptx", "hwpx", "txt"));
 
 }  // namespace
 }  // namespace Corvan::Search

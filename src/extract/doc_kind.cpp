@@ -25,20 +25,22 @@ constexpr KindByExtension kOfficeExtensions[] = {
 };
 
 constexpr std::string_view kTextExtensions[] = {
-    "txt",      "text",       "log",     "csv",     "tsv",     "md",        "markdown", "rst",     "adoc",
-    "tex",      "bib",        "srt",     "vtt",     "nfo",     "json",      "jsonc",    "json5",   "xml",
-    "xaml",     "xsd",        "xsl",     "xslt",    "svg",     "html",      "htm",      "xhtml",   "css",
-    "scss",     "sass",       "less",    "yaml",    "yml",     "toml",      "ini",      "cfg",     "conf",
-    "config",   "properties", "sql",     "c",       "h",       "cc",        "cpp",      "cxx",     "c++",
-    "hpp",      "hh",         "hxx",     "inl",     "ipp",     "cs",        "java",     "kt",      "kts",
-    "scala",    "groovy",     "gradle",  "go",      "rs",      "swift",     "m",        "mm",      "py",
-    "pyw",      "pyi",        "rb",      "php",     "pl",      "pm",        "lua",      "r",       "dart",
-    "js",       "mjs",        "cjs",     "jsx",     "ts",      "tsx",       "vue",      "svelte",  "sh",
-    "bash",     "zsh",        "fish",    "ps1",     "psm1",    "psd1",      "bat",      "cmd",     "vb",
-    "vbs",      "bas",        "fs",      "fsx",     "asm",     "s",         "cmake",    "mk",      "mak",
-    "rc",       "def",        "idl",     "proto",   "graphql", "gql",       "nsi",      "nsh",     "iss",
-    "sln",      "slnx",       "csproj",  "vcxproj", "vbproj",  "props",     "targets",  "manifest", "inf",
-    "reg",      "ipynb",      "tf",      "hcl",     "dockerfile", "gitignore", "editorconfig",
+    "txt",    "text",       "log",       "csv",          "tsv",    "md",         "markdown", "rst",
+    "adoc",   "tex",        "bib",       "srt",          "vtt",    "nfo",        "json",     "jsonc",
+    "json5",  "xml",        "xaml",      "xsd",          "xsl",    "xslt",       "svg",      "html",
+    "htm",    "xhtml",      "css",       "scss",         "sass",   "less",       "yaml",     "yml",
+    "toml",   "ini",        "cfg",       "conf",         "config", "properties", "sql",      "c",
+    "h",      "cc",         "cpp",       "cxx",          "c++",    "hpp",        "hh",       "hxx",
+    "inl",    "ipp",        "cs",        "java",         "kt",     "kts",        "scala",    "groovy",
+    "gradle", "go",         "rs",        "swift",        "m",      "mm",         "py",       "pyw",
+    "pyi",    "rb",         "php",       "pl",           "pm",     "lua",        "r",        "dart",
+    "js",     "mjs",        "cjs",       "jsx",          "ts",     "tsx",        "vue",      "svelte",
+    "sh",     "bash",       "zsh",       "fish",         "ps1",    "psm1",       "psd1",     "bat",
+    "cmd",    "vb",         "vbs",       "bas",          "fs",     "fsx",        "asm",      "s",
+    "cmake",  "mk",         "mak",       "rc",           "def",    "idl",        "proto",    "graphql",
+    "gql",    "nsi",        "nsh",       "iss",          "sln",    "slnx",       "csproj",   "vcxproj",
+    "vbproj", "props",      "targets",   "manifest",     "inf",    "reg",        "ipynb",    "tf",
+    "hcl",    "dockerfile", "gitignore", "editorconfig",
 };
 
 // Every extension with its kind, sorted for binary search. KindOf runs once per

@@ -143,21 +143,46 @@ class PieceBudget {
 // that saved it; an unknown language gives the system's ANSI code page.
 uint32_t CodePageOfLanguage(uint16_t lid) {
   switch (lid & 0x3FF) {
-    case 0x12: return 949;  // Korean
-    case 0x11: return 932;  // Japanese
+    case 0x12: return 949;                                                          // Korean
+    case 0x11: return 932;                                                          // Japanese
     case 0x04: return lid == 0x0404 || lid == 0x0C04 || lid == 0x1404 ? 950 : 936;  // Chinese
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: return 1251;  // Cyrillic
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24: return 1250;  // Central European
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F: return 1251;  // Cyrillic
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24: return 1250;                         // Central European
     case 0x1A: return lid == 0x0C1A ? 1251 : 1250;  // Serbian in Cyrillic, Croatian
-    case 0x08: return 1253;  // Greek
-    case 0x1F: return 1254;  // Turkish
-    case 0x0D: return 1255;  // Hebrew
-    case 0x01: case 0x29: return 1256;  // Arabic, Farsi
-    case 0x25: case 0x26: case 0x27: return 1257;  // Baltic
-    case 0x1E: return 874;  // Thai
+    case 0x08: return 1253;                         // Greek
+    case 0x1F: return 1254;                         // Turkish
+    case 0x0D: return 1255;                         // Hebrew
+    case 0x01:
+    case 0x29: return 1256;  // Arabic, Farsi
+    case 0x25:
+    case 0x26:
+    case 0x27: return 1257;  // Baltic
+    case 0x1E: return 874;   // Thai
     case 0x2A: return 1258;  // Vietnamese
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10: case 0x13:
-    case 0x14: case 0x16: case 0x1D: case 0x2D: return Platform::kCodePageWindows1252;  // Western
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x1D:
+    case 0x2D: return Platform::kCodePageWindows1252;  // Western
     default: return Platform::AnsiCodePage();
   }
 }

@@ -43,20 +43,39 @@ TEST(Doc, CharacterFilter) {
       // A hyperlink shows its display text, not its instruction.
       {u"See \x13 HYPERLINK \"http://x.test/\" \x14the site\x15 now\r"s, u"See the site now\n"},
       // Nested: the inner field's instruction goes, its result stays.
-      {u"\x13 IF \x13 PAGE \x14" u"3\x15 = 3 \x14outer \x13 REF a \x14inner\x15 end\x15!"s, u"outer inner end!\n"},
+      {u"\x13 IF \x13 PAGE \x14"
+       u"3\x15 = 3 \x14outer \x13 REF a \x14inner\x15 end\x15!"s,
+       u"outer inner end!\n"},
       // A field without separator drops everything up to its end.
-      {u"a\x13 TOC \\o \x15" u"b"s, u"ab\n"},
+      {u"a\x13 TOC \\o \x15"
+       u"b"s,
+       u"ab\n"},
       // Stray separators and ends do no harm.
-      {u"\x14" u"a\x15" u"b"s, u"ab\n"},
+      {u"\x14"
+       u"a\x15"
+       u"b"s,
+       u"ab\n"},
       // Table: cells separated by TABs, rows run on until a paragraph mark.
-      {u"이름\x07나이\x07\x07홍길동\x07" u"30\x07\x07" u"after\r"s, u"이름\t나이\t홍길동\t30\tafter\n"},
+      {u"이름\x07나이\x07\x07홍길동\x07"
+       u"30\x07\x07"
+       u"after\r"s,
+       u"이름\t나이\t홍길동\t30\tafter\n"},
       {u"\x07\x07x"s, u"x\n"},
-      {u"a\tb\x0B" u"c\x0C" u"d\r\re"s, u"a\tb\nc\nd\ne\n"},
-      {u"non\x1E" u"breaking\xA0space\x1F\x01\x08\x05!"s, u"non-breaking space!\n"},
+      {u"a\tb\x0B"
+       u"c\x0C"
+       u"d\r\re"s,
+       u"a\tb\nc\nd\ne\n"},
+      {u"non\x1E"
+       u"breaking\xA0space\x1F\x01\x08\x05!"s,
+       u"non-breaking space!\n"},
       {u"ends in a tab\t"s, u"ends in a tab\t\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf({{c.units, false}}), c.text);
-  EXPECT_EQ(TextOf({{u"a\x13 x \x14", true}, {u"b\x15" u"c", false}}), u"abc\n");  // fields span pieces
+  EXPECT_EQ(TextOf({{u"a\x13 x \x14", true},
+                    {u"b\x15"
+                     u"c",
+                     false}}),
+            u"abc\n");  // fields span pieces
 }
 
 TEST(Doc, OutcomesOfBrokenOldAndProtectedDocuments) {
@@ -104,12 +123,12 @@ TEST(Doc, OutcomesOfBrokenOldAndProtectedDocuments) {
        ExtractOutcome::Damaged},
       {"unknown Clx block", build([](DocStreams& s) { s.table[64] = 3; }), ExtractOutcome::Damaged},
       {"Prc past the Clx", build([](DocStreams& s) { s.table[65] = 0xFF; }), ExtractOutcome::Damaged},
-      {"piece table size not 4 + 12n",
-       build([](DocStreams& s) { StoreU32(s.table.data() + s.pcdtOffset + 1, 17); }), ExtractOutcome::Damaged},
+      {"piece table size not 4 + 12n", build([](DocStreams& s) { StoreU32(s.table.data() + s.pcdtOffset + 1, 17); }),
+       ExtractOutcome::Damaged},
       {"piece table of 4 bytes", build([](DocStreams& s) { StoreU32(s.table.data() + s.pcdtOffset + 1, 4); }),
        ExtractOutcome::Damaged},
-      {"piece table past the Clx",
-       build([](DocStreams& s) { StoreU32(s.table.data() + s.pcdtOffset + 1, 28); }), ExtractOutcome::Damaged},
+      {"piece table past the Clx", build([](DocStreams& s) { StoreU32(s.table.data() + s.pcdtOffset + 1, 28); }),
+       ExtractOutcome::Damaged},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadDocBytes(c.make()).outcome, c.outcome) << c.what;
 
@@ -130,7 +149,11 @@ TEST(Doc, Word6And95DocumentsAreReadInTheirCodePage) {
     std::u16string text;
   };
   const Case cases[] = {
-      {"western", {{"Hello ", "w\xF6rld \x93quoted\x94\r", "second\x07" "cell\x07\x07\r"}}, u"Hello w\u00F6rld \u201Cquoted\u201D\nsecond\tcell\n"},
+      {"western",
+       {{"Hello ", "w\xF6rld \x93quoted\x94\r",
+         "second\x07"
+         "cell\x07\x07\r"}},
+       u"Hello w\u00F6rld \u201Cquoted\u201D\nsecond\tcell\n"},
       {"korean", {{"\xBA\xCE\xB5\xBF\xBB\xEA ", "\xBA\xB8\xB0\xED\xBC\xAD\r"}, 0x0412}, u"부동산 보고서\n"},
       {"a field", {{"See \x13 HYPERLINK \"x\" \x14the site\x15.\r"}}, u"See the site.\n"},
       {"full-saved", {{"no piece table\r"}, 0x0409, 0, false}, u"no piece table\n"},

@@ -15,7 +15,6 @@ namespace {
 
 using namespace Testing;
 
-
 TEST(ExtractCompound, EachFamilyRunsItsBinaryReader) {
   HwpDocument hwp;
   std::vector<uint8_t> section;

@@ -49,8 +49,8 @@ TEST(ExtractFromBytes, ContainerDecidesTheKindWithinTheFamily) {
       {DocKind::Docx, CompoundHeader().substr(0, 511), ExtractOutcome::NotReadable, DocKind::Docx, u""},
       {DocKind::Docx, "", ExtractOutcome::Read, DocKind::Docx, u""},
       {DocKind::Docx, "abc", ExtractOutcome::NotReadable, DocKind::Docx, u""},
-      {DocKind::Xlsx, "<html><table><tr><td>1</td></tr></table></html>", ExtractOutcome::NotReadable,
-       DocKind::Xlsx, u""},
+      {DocKind::Xlsx, "<html><table><tr><td>1</td></tr></table></html>", ExtractOutcome::NotReadable, DocKind::Xlsx,
+       u""},
       {DocKind::Docx, "PK\x03\x04 not really an archive", ExtractOutcome::Damaged, DocKind::Docx, u""},
       {DocKind::Text, "plain", ExtractOutcome::Read, DocKind::Text, u"plain"},
       {DocKind::Text, docx, ExtractOutcome::NotReadable, DocKind::Text, u""},
@@ -62,7 +62,8 @@ TEST(ExtractFromBytes, ContainerDecidesTheKindWithinTheFamily) {
     ExtractLimits limits;
     ExtractContext context{limits, sink};
     DocKind kind = c.nameKind;
-    EXPECT_EQ(ExtractFromBytes(AsBytes(c.bytes), &kind, context), c.outcome) << int(c.nameKind) << " " << c.bytes.size();
+    EXPECT_EQ(ExtractFromBytes(AsBytes(c.bytes), &kind, context), c.outcome)
+        << int(c.nameKind) << " " << c.bytes.size();
     EXPECT_EQ(kind, c.kind) << int(c.nameKind) << " " << c.bytes.size();
     if (c.outcome == ExtractOutcome::Read) {
       EXPECT_EQ(text, c.text);
@@ -83,8 +84,8 @@ class SyntheticEnv : public Platform::EnvWrapper {
 
   uint64_t size = 0;
   std::function<uint8_t(uint64_t)> byteAt = [](uint64_t) { return uint8_t('a'); };
-  uint64_t shortAt = UINT64_MAX;    // reads from here return nothing
-  uint64_t failAt = UINT64_MAX;     // a read reaching here fails
+  uint64_t shortAt = UINT64_MAX;  // reads from here return nothing
+  uint64_t failAt = UINT64_MAX;   // a read reaching here fails
   IoStatus openStatus = IoStatus::Ok;
   uint64_t bytesRead = 0, largestRead = 0, firstRead = 0, opens = 0;
 

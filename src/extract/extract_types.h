@@ -28,9 +28,7 @@ enum class DocKind : uint8_t {
 
 inline bool IsFamilyKind(DocKind k) { return k >= DocKind::Hwp && k <= DocKind::Pptx; }
 // The binary and the XML form of the family `k` belongs to (k itself for None and Text).
-inline DocKind BinaryForm(DocKind k) {
-  return IsFamilyKind(k) ? DocKind((uint8_t(k) - 1) / 2 * 2 + 1) : k;
-}
+inline DocKind BinaryForm(DocKind k) { return IsFamilyKind(k) ? DocKind((uint8_t(k) - 1) / 2 * 2 + 1) : k; }
 inline DocKind XmlForm(DocKind k) { return IsFamilyKind(k) ? DocKind(uint8_t(BinaryForm(k)) + 1) : k; }
 
 // One byte, stored with every document; explains why only the name is searched.
@@ -126,7 +124,7 @@ class TextSink {
   std::u16string& text_;
   uint64_t limit_;
   bool full_ = false;
-  bool afterCr_ = false;  // the last unit of the previous run was a CR, already written as LF
+  bool afterCr_ = false;    // the last unit of the previous run was a CR, already written as LF
   size_t separatorAt_ = 0;  // the text's length just after the last cell separator
 };
 

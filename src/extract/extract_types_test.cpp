@@ -10,17 +10,25 @@ namespace {
 TEST(TextSink, AppendTextNormalisesLineBreaksAndControls) {
   std::u16string text;
   TextSink sink(text, 100);
-  sink.AppendText(u"a\r\nb\rc\x01" u"d\te\f");
-  EXPECT_EQ(text, u"a\nb\nc" u"d\te");
+  sink.AppendText(
+      u"a\r\nb\rc\x01"
+      u"d\te\f");
+  EXPECT_EQ(text,
+            u"a\nb\nc"
+            u"d\te");
   // A CR LF pair split across two runs gives one line break.
   sink.AppendText(u"x\r");
   sink.AppendText(u"\ny");
-  EXPECT_EQ(text, u"a\nb\nc" u"d\tex\ny");
+  EXPECT_EQ(text,
+            u"a\nb\nc"
+            u"d\tex\ny");
   // Another append between them ends the pair.
   sink.AppendText(u"\r");
   sink.AppendUnit(u'z');
   sink.AppendText(u"\n");
-  EXPECT_EQ(text, u"a\nb\nc" u"d\tex\ny\nz\n");
+  EXPECT_EQ(text,
+            u"a\nb\nc"
+            u"d\tex\ny\nz\n");
 }
 
 TEST(TextSink, EndLineTurnsOnlyACellSeparatorIntoTheLineEnd) {

@@ -28,12 +28,14 @@ TEST(HostileInput, HundredMegabyteRunsInAPart) {
       {"tag openers", std::string(k100MB, '<'), 0},
       {"ampersands", "<w:t>" + std::string(k100MB, '&'), 8388608},
       {"quotes in a tag", "<w:t a=" + std::string(k100MB, '"'), 0},
-      {"nested elements", [] {
+      {"nested elements",
+       [] {
          std::string s;
          s.reserve(k100MB);
          while (s.size() < k100MB) s += "<w:p><w:t>";
          return s;
-       }(), 0},
+       }(),
+       0},
   };
   for (const auto& c : cases) {
     Extracted e = FromBytes(Package({{"word/document.xml", c.xml}}), DocKind::Docx);
@@ -83,8 +85,9 @@ TEST(HostileInput, EndlessSheetsAndStrings) {
   std::string strings = "<sst>";
   strings.reserve(k100MB / 2);
   while (strings.size() < k100MB / 2) strings += "<si><t>s</t><rPh><t>ふりがな</t></rPh></si>";
-  Extracted e = FromBytes(Package({{"xl/sharedStrings.xml", strings}, {"xl/worksheets/sheet1.xml", WorksheetXml(rows)}}),
-                          DocKind::Xlsx);
+  Extracted e =
+      FromBytes(Package({{"xl/sharedStrings.xml", strings}, {"xl/worksheets/sheet1.xml", WorksheetXml(rows)}}),
+                DocKind::Xlsx);
   EXPECT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(e.text.size(), 2 * rowCount);  // "s" and a line end per row; the missing string gives nothing
 }

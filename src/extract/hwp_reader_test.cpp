@@ -50,8 +50,14 @@ TEST(Hwp, ParagraphControlCodes) {
       {u"끝에 탭" + HwpTab(), u"끝에 탭\t\n"},
       {u"a" + HwpControl(11, "tbl ") + u"b" + HwpControl(3, "%hlk") + u"link" + HwpControl(4, "%hlk"), u"ablink\n"},
       {u"x" + HwpControl(2, "secd") + HwpControl(21, "pgnp") + HwpControl(17, "fn  ") + u"y", u"xy\n"},
-      {u"a\x001E" u"b\x001F" u"c\x0018" u"d"s, u"a b c-d\n"},
-      {u"a\x0000\x0019\x001A\x001B\x001C\x001D" u"b"s, u"ab\n"},
+      {u"a\x001E"
+       u"b\x001F"
+       u"c\x0018"
+       u"d"s,
+       u"a b c-d\n"},
+      {u"a\x0000\x0019\x001A\x001B\x001C\x001D"
+       u"b"s,
+       u"ab\n"},
       {u"줄\n바꿈\n\n끝"s, u"줄\n바꿈\n끝\n"},
       {u"\r"s, u""},
       {u"잘림" + HwpControl(11, "tbl ").substr(0, 5), u"잘림\n"},  // control cut by the record's end
@@ -141,13 +147,13 @@ TEST(Hwp, OutcomesOfBrokenAndProtectedDocuments) {
       {"password", with([](HwpDocument& d) { d.properties = 0x03; }), ExtractOutcome::Encrypted},
       {"no BodyText", with([](HwpDocument& d) { d.bodyText = false, d.sections.clear(); }), ExtractOutcome::Damaged},
       {"no section streams", with([](HwpDocument& d) { d.sections.clear(); }), ExtractOutcome::Damaged},
-      {"only names that are not sections",
-       with([](HwpDocument& d) {
+      {"only names that are not sections", with([](HwpDocument& d) {
          d.sections = {{u"Section", {}}, {u"SectionA", {}}, {u"Section1a", {}}, {u"Section10000000", {}}};
        }),
        ExtractOutcome::Damaged},
-      {"section not deflated although flagged",
-       with([](HwpDocument& d) { d.sections = {{u"Section0", std::vector<uint8_t>(40, 0xFF)}}; }),
+      {"section not deflated although flagged", with([](HwpDocument& d) {
+         d.sections = {{u"Section0", std::vector<uint8_t>(40, 0xFF)}};
+       }),
        ExtractOutcome::Read},
       {"short header", withHeader([](std::vector<uint8_t>& h) { h.resize(39); }), ExtractOutcome::Damaged},
       {"wrong signature", withHeader([](std::vector<uint8_t>& h) { h[0] = 'h'; }), ExtractOutcome::Damaged},

@@ -26,8 +26,8 @@ InflateStatus InflateExact(Bytes compressed, size_t size, std::vector<uint8_t>& 
   if (!d) return InflateStatus::Damaged;
   out.resize(size);
   size_t produced = 0;
-  libdeflate_result r = libdeflate_deflate_decompress(d, compressed.data(), compressed.size(), out.data(), size,
-                                                      &produced);
+  libdeflate_result r =
+      libdeflate_deflate_decompress(d, compressed.data(), compressed.size(), out.data(), size, &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != size) {
     out.clear();
     return InflateStatus::Damaged;

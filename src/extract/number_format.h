@@ -53,9 +53,7 @@ class CellFormats {
 
   size_t size() const { return cells_.size(); }
   // Plain and an empty code for an index past the end.
-  CellStyleKind KindAt(size_t index) const {
-    return index < cells_.size() ? cells_[index].kind : CellStyleKind::Plain;
-  }
+  CellStyleKind KindAt(size_t index) const { return index < cells_.size() ? cells_[index].kind : CellStyleKind::Plain; }
   std::u16string_view CodeAt(size_t index) const {
     return index < cells_.size() ? std::u16string_view(codes_[cells_[index].code]) : std::u16string_view();
   }

@@ -15,8 +15,8 @@ TEST(NumberFormat, Classify) {
     CellStyleKind kind;
   } cases[] = {
       {14, u"", CellStyleKind::Date},
-      {31, u"", CellStyleKind::Date},       // East Asian built-in dates
-      {57, u"0.00", CellStyleKind::Date},   // the built-in id wins over the code
+      {31, u"", CellStyleKind::Date},      // East Asian built-in dates
+      {57, u"0.00", CellStyleKind::Date},  // the built-in id wins over the code
       {22, u"", CellStyleKind::DateTime},
       {0, u"", CellStyleKind::Plain},
       {164, u"yyyy\\.mm\\.dd", CellStyleKind::Date},
@@ -31,10 +31,10 @@ TEST(NumberFormat, Classify) {
       {164, u"0;\\-0", CellStyleKind::Plain},
       {164, u"00000", CellStyleKind::Plain},
       {164, u"\"No. \"00000", CellStyleKind::DigitPattern},  // quoted text makes it a pattern
-      {164, u"0\"d\"", CellStyleKind::DigitPattern},        // a quoted d is no day
+      {164, u"0\"d\"", CellStyleKind::DigitPattern},         // a quoted d is no day
       {164, u"[Red]000-000;0", CellStyleKind::DigitPattern},
-      {164, u"0_)", CellStyleKind::Plain},                  // '_' hides the ')' after it
-      {164, u"0;yyyy", CellStyleKind::Plain},               // only the first section counts
+      {164, u"0_)", CellStyleKind::Plain},     // '_' hides the ')' after it
+      {164, u"0;yyyy", CellStyleKind::Plain},  // only the first section counts
       {164, u"[$-411]ggge\"年\"m\"月\"d\"日\"", CellStyleKind::Date},
   };
   for (const auto& c : cases) {
@@ -88,16 +88,28 @@ TEST(NumberFormat, GeneralNumbers) {
     double value;
     std::u16string_view text;
   } cases[] = {
-      {1, u"1"},          {0.1, u"0.1"},        {1e20, u"1e+20"},  {123456789012, u"123456789012"},
-      {-42, u"-42"},      {-0.0, u"0"},         {3.14, u"3.14"},   {999999999999999, u"999999999999999"},
-      {0.1 + 0.2, u"0.3"},  {1.0 / 3, u"0.333333333333333"}, {1.5e-7, u"1.5e-07"},
+      {1, u"1"},
+      {0.1, u"0.1"},
+      {1e20, u"1e+20"},
+      {123456789012, u"123456789012"},
+      {-42, u"-42"},
+      {-0.0, u"0"},
+      {3.14, u"3.14"},
+      {999999999999999, u"999999999999999"},
+      {0.1 + 0.2, u"0.3"},
+      {1.0 / 3, u"0.333333333333333"},
+      {1.5e-7, u"1.5e-07"},
       // Whole numbers up to 2^53 are exact doubles: all their digits; fractions and
       // larger numbers keep 15 significant digits.
-      {1e15, u"1000000000000000"}, {1234567890123456, u"1234567890123456"},
-      {9007199254740992, u"9007199254740992"}, {-9007199254740992, u"-9007199254740992"},
-      {9007199254740994, u"9.00719925474099e+15"}, {12345678901234.56, u"12345678901234.6"},
+      {1e15, u"1000000000000000"},
+      {1234567890123456, u"1234567890123456"},
+      {9007199254740992, u"9007199254740992"},
+      {-9007199254740992, u"-9007199254740992"},
+      {9007199254740994, u"9.00719925474099e+15"},
+      {12345678901234.56, u"12345678901234.6"},
       {1234567890123456.5, u"1.23456789012346e+15"},
-      {std::numeric_limits<double>::infinity(), u""}, {std::nan(""), u""},
+      {std::numeric_limits<double>::infinity(), u""},
+      {std::nan(""), u""},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatGeneralNumber(c.value), c.text) << c.value;
 }

@@ -24,7 +24,8 @@ std::vector<std::u16string> Lines(std::u16string_view text) {
 }
 
 void ExpectLines(const char* file, DocKind kind, const std::vector<std::u16string>& expected) {
-  std::u16string path = Platform::JoinPath(Utf8ToUtf16(CORVAN_EXTRACT_TESTDATA), Utf8ToUtf16(file), Platform::kHostPathStyle);
+  std::u16string path =
+      Platform::JoinPath(Utf8ToUtf16(CORVAN_EXTRACT_TESTDATA), Utf8ToUtf16(file), Platform::kHostPathStyle);
   ExtractResult r = ExtractText(path);
   ASSERT_EQ(r.outcome, ExtractOutcome::Read) << file;
   EXPECT_EQ(r.kind, kind);
@@ -94,12 +95,10 @@ TEST(OfficeDocuments, ImpressPptx) {
 TEST(OfficeDocuments, WriterDoc) {
   ExpectLines("lo_korean.doc", DocKind::Doc,
               {
-                  u"한글 문서 시험",
-                  u"첫 번째 문단입니다. Plain English words too.",
-                  u"검색 엔진 링크 텍스트 뒤의 글.",  // the hyperlink's address is a field instruction
+                  u"한글 문서 시험", u"첫 번째 문단입니다. Plain English words too.",
+                  u"검색 엔진 링크 텍스트 뒤의 글.",          // the hyperlink's address is a field instruction
                   u"이름\t나이\t홍길동\t서른\t표 다음 문단",  // table rows run on to the next paragraph
-                  u"탭\t다음, 줄",
-                  u"바꿈",
+                  u"탭\t다음, 줄", u"바꿈",
                   u"각주가 있는 문장입니다.",  // the note reference mark is dropped
                   u"마지막 문단 \u2014 \u201C따옴표\u201D 와 café",
                   u"\t각주 내용",  // footnote text follows the main text
@@ -114,7 +113,7 @@ TEST(OfficeDocuments, CalcXls) {
                   u"이름\t점수\t날짜",
                   u"김철수\t95\t2024-01-01",
                   u"이영희\t87.5\t2023-12-25",
-                  u"김철수님\t-12.25",  // a formula's string result, then C4 (B4 is empty)
+                  u"김철수님\t-12.25",        // a formula's string result, then C4 (B4 is empty)
                   u"여러 줄 셀\t1234567890",  // a cell's line break becomes a space
                   u"두 번째 시트\t3.14",
               });
@@ -156,7 +155,8 @@ std::vector<std::u16string> Words(std::u16string_view text) {
 }
 
 void ExpectWords(const char* file, std::u16string_view expected) {
-  std::u16string path = Platform::JoinPath(Utf8ToUtf16(CORVAN_EXTRACT_TESTDATA), Utf8ToUtf16(file), Platform::kHostPathStyle);
+  std::u16string path =
+      Platform::JoinPath(Utf8ToUtf16(CORVAN_EXTRACT_TESTDATA), Utf8ToUtf16(file), Platform::kHostPathStyle);
   ExtractResult r = ExtractText(path);
   ASSERT_EQ(r.outcome, ExtractOutcome::Read) << file;
   EXPECT_EQ(r.kind, DocKind::Pdf);

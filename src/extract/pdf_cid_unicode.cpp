@@ -11,10 +11,10 @@ struct CidAstral {
   uint32_t codePoint;
 };
 
-#include "pdf_cid_korea1.inc"
-#include "pdf_cid_japan1.inc"
-#include "pdf_cid_gb1.inc"
 #include "pdf_cid_cns1.inc"
+#include "pdf_cid_gb1.inc"
+#include "pdf_cid_japan1.inc"
+#include "pdf_cid_korea1.inc"
 
 struct Collection {
   std::span<const uint16_t> bmp;

@@ -31,7 +31,7 @@ double ParseNumber(std::string_view token) {
 }  // namespace
 
 PdfMatrix PdfMatrix::Then(const PdfMatrix& n) const {
-  return {a * n.a + b * n.c, a * n.b + b * n.d, c * n.a + d * n.c,
+  return {a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
           c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
 }
 
@@ -177,7 +177,8 @@ void PdfContentRunner::Operator(std::string_view op, Frame& frame) {
       }
       return;
     case ('c' << 8 | 'm'):
-      if (operands_.size() >= 6) state_.ctm = PdfMatrix{Number(6), Number(5), Number(4), Number(3), Number(2), Number(1)}.Then(state_.ctm);
+      if (operands_.size() >= 6)
+        state_.ctm = PdfMatrix{Number(6), Number(5), Number(4), Number(3), Number(2), Number(1)}.Then(state_.ctm);
       return;
     case ('B' << 8 | 'T'): textMatrix_ = lineMatrix_ = {}; return;
     case ('T' << 8 | 'c'): state_.charSpacing = Number(1); return;
@@ -265,8 +266,8 @@ void PdfContentRunner::ShowString(std::string_view bytes) {
   for (size_t pos = 0; pos < bytes.size();) {
     pos = font->Next(bytes, pos, glyph);
     double spacing = state_.charSpacing + (glyph.wordSpace ? state_.wordSpacing : 0);
-    double step = vertical ? -glyph.advance * state_.size + spacing
-                           : (glyph.advance * state_.size + spacing) * state_.scale;
+    double step =
+        vertical ? -glyph.advance * state_.size + spacing : (glyph.advance * state_.size + spacing) * state_.scale;
     at.startX = x, at.startY = y;
     x += step * stepX, y += step * stepY;
     at.endX = x, at.endY = y;

@@ -105,7 +105,7 @@ class PdfContentRunner {
   size_t unsavedPushes_ = 0;  // q operators past the state depth, matched by Q
   PdfMatrix textMatrix_, lineMatrix_;
   std::vector<Operand> operands_;
-  std::vector<Operand> array_;  // items of the last array operand
+  std::vector<Operand> array_;     // items of the last array operand
   std::vector<QPDFObjGen> forms_;  // form XObjects being drawn, against cycles
   std::map<QPDFObjGen, std::unique_ptr<PdfFont>> fonts_;
   std::vector<std::unique_ptr<PdfFont>> directFonts_;

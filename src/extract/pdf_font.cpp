@@ -67,9 +67,10 @@ void PdfFont::LoadSimple(QPDFObjectHandle dict) {
   }
   // Widths: the array from FirstChar on, else the descriptor's MissingWidth, else a guess.
   std::array<float, 256> widths;
-  float missing = std::string(NameOf(dict.getKey("/BaseFont"))).find("Courier") != std::string::npos ? 0.6f
-                                                                                                        : kGuessedWidth;
-  if (auto m = NumberOf(Member(dict.getKey("/FontDescriptor"), "/MissingWidth")); m && *m > 0) missing = float(*m) * scale;
+  float missing =
+      std::string(NameOf(dict.getKey("/BaseFont"))).find("Courier") != std::string::npos ? 0.6f : kGuessedWidth;
+  if (auto m = NumberOf(Member(dict.getKey("/FontDescriptor"), "/MissingWidth")); m && *m > 0)
+    missing = float(*m) * scale;
   widths.fill(missing);
   QPDFObjectHandle list = dict.getKey("/Widths");
   if (list.isArray()) {
@@ -142,9 +143,8 @@ void PdfFont::LoadComposite(QPDFObjectHandle dict, PdfStreamReader& streams) {
     if (!encoding_->HasCodeSpace()) encoding_.reset();
   }
   QPDFObjectHandle descendants = dict.getKey("/DescendantFonts");
-  QPDFObjectHandle descendant = descendants.isArray() && descendants.getArrayNItems() > 0
-                                    ? descendants.getArrayItem(0)
-                                    : QPDFObjectHandle::newNull();
+  QPDFObjectHandle descendant = descendants.isArray() && descendants.getArrayNItems() > 0 ? descendants.getArrayItem(0)
+                                                                                          : QPDFObjectHandle::newNull();
   QPDFObjectHandle info = Member(descendant, "/CIDSystemInfo");
   collection_ = CidCollectionOf(StringOf(Member(info, "/Registry")), StringOf(Member(info, "/Ordering")));
   LoadWidths(descendant);

@@ -46,7 +46,9 @@ TEST(PdfLexer, TokenForms) {
     V out;
   } cases[] = {
       {"BT /F1 12 Tf -3.5 +.5 Td ET", {"w:BT", "/F1", "n:12", "w:Tf", "n:-3.5", "n:+.5", "w:Td", "w:ET"}},
-      {"(a\\(b\\)c (nested) \\\\ \\101\\7x\\q)", {"s:a(b)c (nested) \\ A\ax" "q"}},
+      {"(a\\(b\\)c (nested) \\\\ \\101\\7x\\q)",
+       {"s:a(b)c (nested) \\ A\ax"
+        "q"}},
       {"(line\\\r\njoined\r\nend)", {"s:linejoined\nend"}},
       {"<48 65 6c6C 6>", {"s:Hel\x6c\x60"}},
       {"/A#42C /#zz /", {"/ABC", "/#zz", "/"}},

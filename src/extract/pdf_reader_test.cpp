@@ -37,19 +37,27 @@ std::vector<uint8_t> OneFontPage(const std::string& fontBody, const std::string&
 std::string ToUnicodeCMap(const std::string& codeSpace, const std::string& chars, const std::string& ranges) {
   return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
          "/CMapName /Test-UCS def /CMapType 2 def\n"
-         "1 begincodespacerange " + codeSpace + " endcodespacerange\n"
-         "10 beginbfchar\n" + chars + "\nendbfchar\n"
-         "10 beginbfrange\n" + ranges + "\nendbfrange\n"
+         "1 begincodespacerange " +
+         codeSpace +
+         " endcodespacerange\n"
+         "10 beginbfchar\n" +
+         chars +
+         "\nendbfchar\n"
+         "10 beginbfrange\n" +
+         ranges +
+         "\nendbfrange\n"
          "endcmap CMapName currentdict /CMap defineresource pop end end\n";
 }
 
 // A Type0 font over Identity-H or -V with a CID font of `ordering`, and an optional ToUnicode.
 std::string CompositeFont(PdfWriter& w, const std::string& encoding, const std::string& ordering,
                           const std::string& extra = {}, const std::string& cidFontExtra = {}) {
-  int descendant = w.Add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Test /CIDSystemInfo << /Registry "
-                         "(Adobe) /Ordering (" + ordering + ") /Supplement 0 >> /DW 1000 " + cidFontExtra + " >>");
-  return "<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /" + encoding +
-         " /DescendantFonts [" + std::to_string(descendant) + " 0 R] " + extra + " >>";
+  int descendant = w.Add(
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Test /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (" +
+      ordering + ") /Supplement 0 >> /DW 1000 " + cidFontExtra + " >>");
+  return "<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /" + encoding + " /DescendantFonts [" +
+         std::to_string(descendant) + " 0 R] " + extra + " >>";
 }
 
 TEST(PdfReader, SimpleFontEncodings) {
@@ -57,15 +65,17 @@ TEST(PdfReader, SimpleFontEncodings) {
   int winAnsi = w.Add(SimpleFontBody("/WinAnsiEncoding"));
   int macRoman = w.Add(SimpleFontBody("/MacRomanEncoding"));
   int standard = w.Add(SimpleFontBody("/StandardEncoding"));
-  int differences = w.Add(SimpleFontBody(
-      "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /eacute /uni00E8 /f_i /A.sc /u1F600 /g17] >>"));
+  int differences =
+      w.Add(SimpleFontBody("<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /eacute /uni00E8 /f_i "
+                           "/A.sc /u1F600 /g17] >>"));
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  w.AddPage("BT /F1 12 Tf 72 700 Td (caf\\351 \\200 na\\357ve) Tj ET\n"
-            "BT /F2 12 Tf 72 680 Td (\\216t\\216 \\245) Tj ET\n"
-            "BT /F3 12 Tf 72 660 Td (it\\47s `q') Tj ET\n"
-            "BT /F4 12 Tf 72 640 Td (ABCDEFG) Tj ET\n",
-            "<< /Font << /F1 " + ref(winAnsi) + " /F2 " + ref(macRoman) + " /F3 " + ref(standard) + " /F4 " +
-                ref(differences) + " >> >>");
+  w.AddPage(
+      "BT /F1 12 Tf 72 700 Td (caf\\351 \\200 na\\357ve) Tj ET\n"
+      "BT /F2 12 Tf 72 680 Td (\\216t\\216 \\245) Tj ET\n"
+      "BT /F3 12 Tf 72 660 Td (it\\47s `q') Tj ET\n"
+      "BT /F4 12 Tf 72 640 Td (ABCDEFG) Tj ET\n",
+      "<< /Font << /F1 " + ref(winAnsi) + " /F2 " + ref(macRoman) + " /F3 " + ref(standard) + " /F4 " +
+          ref(differences) + " >> >>");
   Extracted e = ReadBytes(w.Finish());
   ASSERT_EQ(e.outcome, ExtractOutcome::Read);
   // Unknown glyph names (g17) and names standing for nothing give no text.
@@ -74,8 +84,7 @@ TEST(PdfReader, SimpleFontEncodings) {
 
 TEST(PdfReader, ToUnicodeMaps) {
   PdfWriter w;
-  std::string cmap = ToUnicodeCMap("<00> <FF>",
-                                   "<01> <AC00>\n<02> <D83DDE00>\n<03> <00660069>",
+  std::string cmap = ToUnicodeCMap("<00> <FF>", "<01> <AC00>\n<02> <D83DDE00>\n<03> <00660069>",
                                    "<10> <13> <0041>\n<20> <22> [<D55C> <AD6D> <C5B4>]\n<30> <31> <4E00>");
   int map = w.AddStream("", cmap, true);
   int font = w.Add(SimpleFontBody("/WinAnsiEncoding", "/ToUnicode " + std::to_string(map) + " 0 R"));
@@ -98,15 +107,16 @@ TEST(PdfReader, CompositeFonts) {
   int unicode = w.Add(CompositeFont(w, "UniKS-UTF16-H", "Korea1"));
   int uhc = w.Add(CompositeFont(w, "KSCms-UHC-H", "Korea1"));
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  w.AddPage("BT /F1 10 Tf 72 700 Td <00050006> Tj ET\n"
-            "BT /F2 10 Tf 72 680 Td <043E043F> Tj ET\n"  // CIDs 1086, 1087 of Korea1
-            "BT /F3 10 Tf 72 660 Td <0CD40E8A07A0> Tj ET\n"  // 3284, 3722, 1952 of Japan1
-            "BT /F4 10 Tf 72 640 Td <11CF0ED3> Tj ET\n"  // 4559, 3795 of GB1
-            "BT /F5 10 Tf 72 620 Td <029502D6> Tj ET\n"  // 661, 726 of CNS1
-            "BT /F6 10 Tf 72 600 Td <D55CD83DDE00> Tj ET\n"
-            "BT /F7 10 Tf 72 580 Td <C7D141B0A1> Tj ET\n",  // CP949 bytes, one single-byte A between
-            "<< /Font << /F1 " + ref(mapped) + " /F2 " + ref(korea) + " /F3 " + ref(japan) + " /F4 " + ref(gb) +
-                " /F5 " + ref(cns) + " /F6 " + ref(unicode) + " /F7 " + ref(uhc) + " >> >>");
+  w.AddPage(
+      "BT /F1 10 Tf 72 700 Td <00050006> Tj ET\n"
+      "BT /F2 10 Tf 72 680 Td <043E043F> Tj ET\n"      // CIDs 1086, 1087 of Korea1
+      "BT /F3 10 Tf 72 660 Td <0CD40E8A07A0> Tj ET\n"  // 3284, 3722, 1952 of Japan1
+      "BT /F4 10 Tf 72 640 Td <11CF0ED3> Tj ET\n"      // 4559, 3795 of GB1
+      "BT /F5 10 Tf 72 620 Td <029502D6> Tj ET\n"      // 661, 726 of CNS1
+      "BT /F6 10 Tf 72 600 Td <D55CD83DDE00> Tj ET\n"
+      "BT /F7 10 Tf 72 580 Td <C7D141B0A1> Tj ET\n",  // CP949 bytes, one single-byte A between
+      "<< /Font << /F1 " + ref(mapped) + " /F2 " + ref(korea) + " /F3 " + ref(japan) + " /F4 " + ref(gb) + " /F5 " +
+          ref(cns) + " /F6 " + ref(unicode) + " /F7 " + ref(uhc) + " >> >>");
   Extracted e = ReadBytes(w.Finish());
   ASSERT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(Utf8(e.text), "한글\n가각\n日本語\n中文\n中文\n한😀\n한A가\n");
@@ -115,13 +125,13 @@ TEST(PdfReader, CompositeFonts) {
 TEST(PdfReader, SpacesAndLinesFromPositions) {
   // Widths are 500/1000 of the size: at 10 points each glyph is 5 wide.
   std::string content =
-      "BT /F1 10 Tf 100 700 Td (Hel) Tj (lo) Tj 33 0 Td (World) Tj ET\n"       // Td moves from the line start: a gap of 8
-      "BT /F1 10 Tf 100 680 Td [(Ke) -40 (rn) -300 (gap)] TJ ET\n"             // kerning stays, 0.3 em splits
-      "BT /F1 10 Tf 14 TL 100 660 Td (first) Tj T* (second) Tj ET\n"           // T* moves to the next line
-      "BT /F1 10 Tf 100 630 Td (E) Tj 4 Ts (2) Tj 0 Ts ( tail) Tj ET\n"        // a raised glyph stays on the line
-      "BT /F1 10 Tf 100 610 Td (back) Tj -200 0 Td (front) Tj ET\n"            // far back on the line: a new line
-      "BT /F1 10 Tf 2 Tc 100 590 Td (spaced) Tj ET\n"                          // character spacing is no word gap
-      "BT /F1 10 Tf 100 570 Td (two  ) Tj 30 0 Td (spaces) Tj ET\n";           // no second space after a shown one
+      "BT /F1 10 Tf 100 700 Td (Hel) Tj (lo) Tj 33 0 Td (World) Tj ET\n"  // Td moves from the line start: a gap of 8
+      "BT /F1 10 Tf 100 680 Td [(Ke) -40 (rn) -300 (gap)] TJ ET\n"        // kerning stays, 0.3 em splits
+      "BT /F1 10 Tf 14 TL 100 660 Td (first) Tj T* (second) Tj ET\n"      // T* moves to the next line
+      "BT /F1 10 Tf 100 630 Td (E) Tj 4 Ts (2) Tj 0 Ts ( tail) Tj ET\n"   // a raised glyph stays on the line
+      "BT /F1 10 Tf 100 610 Td (back) Tj -200 0 Td (front) Tj ET\n"       // far back on the line: a new line
+      "BT /F1 10 Tf 2 Tc 100 590 Td (spaced) Tj ET\n"                     // character spacing is no word gap
+      "BT /F1 10 Tf 100 570 Td (two  ) Tj 30 0 Td (spaces) Tj ET\n";      // no second space after a shown one
   Extracted e = ReadBytes(OneFontPage(SimpleFontBody(), content));
   ASSERT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(Utf8(e.text), "Hello World\nKern gap\nfirst\nsecond\nE2 tail\nback\nfront\nspaced\ntwo  spaces\n");
@@ -132,10 +142,11 @@ TEST(PdfReader, RotatedAndVerticalText) {
   int font = w.Add(SimpleFontBody());
   int vertical = w.Add(CompositeFont(w, "Identity-V", "Korea1"));
   // Rotated a quarter turn: lines run upwards and follow each other leftwards.
-  w.AddPage("BT /F1 10 Tf 0 1 -1 0 300 100 Tm (up) Tj 17 0 Td (the) Tj 0 -14 Td (page) Tj ET\n"
-            // Vertical writing: columns top to bottom, the next column to the left.
-            "BT /F2 10 Tf 200 700 Td <043E043F> Tj -14 20 Td <043E> Tj ET\n",
-            "<< /Font << /F1 " + std::to_string(font) + " 0 R /F2 " + std::to_string(vertical) + " 0 R >> >>");
+  w.AddPage(
+      "BT /F1 10 Tf 0 1 -1 0 300 100 Tm (up) Tj 17 0 Td (the) Tj 0 -14 Td (page) Tj ET\n"
+      // Vertical writing: columns top to bottom, the next column to the left.
+      "BT /F2 10 Tf 200 700 Td <043E043F> Tj -14 20 Td <043E> Tj ET\n",
+      "<< /Font << /F1 " + std::to_string(font) + " 0 R /F2 " + std::to_string(vertical) + " 0 R >> >>");
   Extracted e = ReadBytes(w.Finish());
   ASSERT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(Utf8(e.text), "up the\npage\n가각\n가\n");
@@ -160,15 +171,22 @@ TEST(PdfReader, FormXObjectsAnnotationsAndFields) {
                           "BT /F1 10 Tf 0 0 Td (inner) Tj ET", true);
   // The outer form draws itself too: the cycle is not followed.
   int outer = w.Reserve();
-  w.Set(outer, "<< /Type /XObject /Subtype /Form /BBox [0 0 500 500] /Matrix [1 0 0 1 0 -100] "
-               "/Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /In " +
-               std::to_string(inner) + " 0 R /Self " + std::to_string(outer) + " 0 R >> >> /Length 46 >>\n"
-               "stream\nBT /F1 10 Tf 72 700 Td (form) Tj ET /In Do /Self Do\nendstream");
-  int image = w.AddStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                          "/BitsPerComponent 8", "\x80");
+  w.Set(outer,
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 500 500] /Matrix [1 0 0 1 0 -100] "
+        "/Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> /XObject << /In " + std::to_string(inner) + " 0 R /Self " +
+            std::to_string(outer) +
+            " 0 R >> >> /Length 46 >>\n"
+            "stream\nBT /F1 10 Tf 72 700 Td (form) Tj ET /In Do /Self Do\nendstream");
+  int image = w.AddStream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      "\x80");
   int field = w.Add("<< /FT /Tx /T (name) /V <FEFFD55CAE00> >>");
-  int widget1 = w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent " + std::to_string(field) + " 0 R >>");
-  int widget2 = w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 20 10 30] /Parent " + std::to_string(field) + " 0 R >>");
+  int widget1 =
+      w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent " + std::to_string(field) + " 0 R >>");
+  int widget2 =
+      w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 20 10 30] /Parent " + std::to_string(field) + " 0 R >>");
   int note = w.Add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 100 100] /Contents (a note) >>");
   int popup = w.Add("<< /Type /Annot /Subtype /Popup /Rect [0 0 100 100] /Contents (a note) >>");
   std::string annots = "/Annots [" + std::to_string(note) + " 0 R " + std::to_string(popup) + " 0 R " +
@@ -191,7 +209,8 @@ TEST(PdfReader, PagesInTreeOrderWithInheritedResources) {
   int c3 = w.AddStream("", "BT /F1 10 Tf 72 700 Td (three) Tj ET");
   int root = w.Reserve(), inner = w.Reserve();
   auto page = [&](int parent, int contents) {
-    return w.Add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(contents) + " 0 R >>");
+    return w.Add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " + std::to_string(contents) +
+                 " 0 R >>");
   };
   int p1 = page(inner, c1), p2 = page(inner, c2), p3 = page(root, c3);
   // The inner node lists the root as a kid too: a loop that must not be followed.
@@ -291,8 +310,8 @@ TEST(PdfReader, TextAndPartLimits) {
   // A content stream that inflates past the part limit makes the file too large.
   PdfWriter w;
   int font = w.Add(SimpleFontBody());
-  w.AddPage(std::string(1 << 20, ' ') + "BT /F1 10 Tf (late) Tj ET", "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>",
-            {}, true);
+  w.AddPage(std::string(1 << 20, ' ') + "BT /F1 10 Tf (late) Tj ET",
+            "<< /Font << /F1 " + std::to_string(font) + " 0 R >> >>", {}, true);
   limits = {};
   limits.maxPartBytes = 64 << 10;
   EXPECT_EQ(ReadBytes(w.Finish(), limits).outcome, ExtractOutcome::TooLarge);
@@ -314,7 +333,7 @@ TEST(PdfReader, HostileStructuresEndQuickly) {
                        draws, true);
   }
   std::string content = std::string(100000, 'q') + " " + std::string(50000, '[') + "(deep) ]] TJ Q Q Q ET ET ";
-  content += "BT /F1 10 Tf [" ;
+  content += "BT /F1 10 Tf [";
   for (int i = 0; i < 100000; ++i) content += "(a) -1 ";
   content += "] TJ ET /F Do";
   w.AddPage(content, "<< " + fonts + " /XObject << /F " + std::to_string(form) + " 0 R >> >>", {}, true);

@@ -30,13 +30,12 @@ std::vector<uint8_t> Nested(int levels, std::vector<uint8_t> inner) {
 
 TEST(Ppt, ReadsEveryTextAtomOfTheTreeInStoredOrder) {
   std::vector<uint8_t> header = PptRecord(0, PptType::kTextHeaderAtom, std::vector<uint8_t>{0, 0, 0, 0});
-  auto stream = PptContainer(
-      PptType::kDocument,
-      {PptContainer(PptType::kSlideListWithText,
-                    {header, PptTextChars(u"제목 슬라이드"), header,
-                     PptTextChars(u"첫 문단\r둘째 문단\r\r세로\x0B탭\t끝\x01"s)}),
-       PptContainer(PptType::kSlide, {PptTextBytes("caf\xE9 \x80"), PptTextChars(u"")}),
-       PptRecord(0, 0x0FBA, std::vector<uint8_t>(6, 'x'))});
+  auto stream = PptContainer(PptType::kDocument,
+                             {PptContainer(PptType::kSlideListWithText,
+                                           {header, PptTextChars(u"제목 슬라이드"), header,
+                                            PptTextChars(u"첫 문단\r둘째 문단\r\r세로\x0B탭\t끝\x01"s)}),
+                              PptContainer(PptType::kSlide, {PptTextBytes("caf\xE9 \x80"), PptTextChars(u"")}),
+                              PptRecord(0, 0x0FBA, std::vector<uint8_t>(6, 'x'))});
   Extracted r = ReadStream(stream);
   EXPECT_EQ(r.outcome, ExtractOutcome::Read);
   EXPECT_EQ(r.text, u"제목 슬라이드\n첫 문단\n둘째 문단\n세로\n탭\t끝\ncafé \u0080\n");

@@ -114,7 +114,7 @@ ExtractOutcome DecodeText(Bytes bytes, ExtractContext& context) {
   if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) {
     sink.Reserve(bytes.size());
     return DecodeMultiByte(Platform::kCodePageUtf8, bytes.subspan(3), sink) ? ExtractOutcome::Read
-                                                                             : ExtractOutcome::Damaged;
+                                                                            : ExtractOutcome::Damaged;
   }
   if (StartsWith(bytes, {0xFF, 0xFE}) || StartsWith(bytes, {0xFE, 0xFF})) {
     sink.Reserve(bytes.size() / 2);

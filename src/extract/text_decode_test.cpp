@@ -46,18 +46,20 @@ TEST(DecodeText, EncodingsMarksAndLineBreaks) {
       {"", u""},
       {"plain\r\nlines\rand\ttabs\x0c\x01 end\n\n", u"plain\nlines\nand\ttabs end\n\n"},
       {"\xEF\xBB\xBF한국어 日本語 😀", u"한국어 日本語 😀"},
-      {"\xEF\xBB\xBF" "ok\xFF\xFEok", u"ok\uFFFD\uFFFDok"},  // a mark, then invalid bytes
+      {"\xEF\xBB\xBF"
+       "ok\xFF\xFEok",
+       u"ok\uFFFD\uFFFDok"},  // a mark, then invalid bytes
       {"\xFF\xFE"s + Utf16Bytes(u"한글 😀\r\n둘", false), u"한글 😀\n둘"},
       {"\xFE\xFF"s + Utf16Bytes(u"日本語\r", true), u"日本語\n"},
       {"\xFF\xFE"s + Utf16Bytes(u"odd", false) + "x", u"odd"},
       {Utf16Bytes(u"Hello", false), u"Hello"},  // 10 bytes, no mark
       {Utf16Bytes(u"Hello", true), u"Hello"},
       {Utf16Bytes(u"\xD800 lone surrogate", false), u"\xD800 lone surrogate"},
-      {"가나\xEB", u"가나"},            // the last character was cut after its first byte
+      {"가나\xEB", u"가나"},  // the last character was cut after its first byte
       {"가나\xEB\x8B", u"가나"},
       {"ab\xF0\x9F\x98", u"ab"},
       {"\xE3", u""},
-      {"\x80\x80", u""},                // all continuation bytes: tested whole, as ANSI
+      {"\x80\x80", u""},  // all continuation bytes: tested whole, as ANSI
   };
   for (const auto& c : cases) {
     Decoded d = Decode(c.bytes);
@@ -70,7 +72,10 @@ TEST(DecodeText, EncodingsMarksAndLineBreaks) {
 TEST(DecodeText, ZeroBytesMeanBinary) {
   EXPECT_EQ(Decode(std::string("abc\0def", 7)).outcome, ExtractOutcome::NotReadable);  // too short to guess
   EXPECT_TRUE(LooksBinary(AsBytes(std::string("abc\0def", 7))));
-  std::string elf = "\x7F" "ELF\x02\x01\x01" + std::string(200, '\0') + std::string(300, 'x');
+  std::string elf =
+      "\x7F"
+      "ELF\x02\x01\x01" +
+      std::string(200, '\0') + std::string(300, 'x');
   EXPECT_TRUE(LooksBinary(AsBytes(elf)));
   EXPECT_EQ(Decode(elf).outcome, ExtractOutcome::NotReadable);
   // A zero byte past the first 64 KiB is not looked for.

@@ -24,15 +24,19 @@ Extracted Extract(Reader reader, const std::vector<uint8_t>& bytes, ExtractLimit
 std::string Para(std::string_view text) { return WordParagraphs({text}); }
 
 TEST(ReadDocx, BodyThenHeadersFootersNotesAndComments) {
-  auto bytes = DocxPackage(WordParagraphs({"a", "b"}),
-                           {{"word/footer1.xml", WordFooter(Para("f1"))},
-                            {"word/header10.xml", WordHeader(Para("h10"))},
-                            {"word/comments.xml", "<w:comments><w:comment><w:p><w:r><w:t>comment</w:t></w:r></w:p></w:comment></w:comments>"},
-                            {"word/header2.xml", WordHeader(Para("h2"))},
-                            {"word/endnotes.xml", "<w:endnotes><w:endnote><w:p><w:r><w:t>end</w:t></w:r></w:p></w:endnote></w:endnotes>"},
-                            {"word/footnotes.xml", "<w:footnotes><w:footnote><w:p><w:r><w:t>foot</w:t></w:r></w:p></w:footnote></w:footnotes>"},
-                            {"word/header1.xml", WordHeader(Para("h1"))},
-                            {"word/styles.xml", WordDocument(Para("not text"))}});
+  auto bytes =
+      DocxPackage(WordParagraphs({"a", "b"}),
+                  {{"word/footer1.xml", WordFooter(Para("f1"))},
+                   {"word/header10.xml", WordHeader(Para("h10"))},
+                   {"word/comments.xml",
+                    "<w:comments><w:comment><w:p><w:r><w:t>comment</w:t></w:r></w:p></w:comment></w:comments>"},
+                   {"word/header2.xml", WordHeader(Para("h2"))},
+                   {"word/endnotes.xml",
+                    "<w:endnotes><w:endnote><w:p><w:r><w:t>end</w:t></w:r></w:p></w:endnote></w:endnotes>"},
+                   {"word/footnotes.xml",
+                    "<w:footnotes><w:footnote><w:p><w:r><w:t>foot</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+                   {"word/header1.xml", WordHeader(Para("h1"))},
+                   {"word/styles.xml", WordDocument(Para("not text"))}});
   Extracted e = Extract(ReadDocx, bytes);
   EXPECT_EQ(e.outcome, ExtractOutcome::Read);
   EXPECT_EQ(e.text, u"a\nb\nh1\nh2\nh10\nf1\nfoot\nend\ncomment\n");
@@ -42,10 +46,12 @@ TEST(ReadDocx, TrackedChangesFieldsAndTabs) {
   std::string body =
       "<w:p><w:r><w:t>a</w:t></w:r><w:del w:author=\"x\"><w:r><w:delText>x</w:delText></w:r></w:del>"
       "<w:ins><w:r><w:t>b</w:t></w:r></w:ins></w:p>"
-      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> HYPERLINK \"u\" </w:instrText>"
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> HYPERLINK \"u\" "
+      "</w:instrText>"
       "<w:fldChar w:fldCharType=\"separate\"/><w:t>링크</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
       "<w:p><w:r><w:t>left</w:t><w:tab/><w:t>right</w:t><w:tab/></w:r></w:p>"
-      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>셀</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>セル</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>셀</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>セル</w:t></w:r></w:p></"
+      "w:tc></w:tr></w:tbl>";
   EXPECT_EQ(Extract(ReadDocx, DocxPackage(body)).text, u"ab\n링크\nleft\tright\t\n셀\nセル\n");
 }
 
@@ -104,8 +110,9 @@ TEST(ReadPptx, SlidesByNumberThenNotes) {
 }
 
 TEST(ReadPptx, MarkupAndFailures) {
-  std::string paragraphs = "<a:p><a:r><a:rPr lang=\"en\"><a:latin typeface=\"x\"/></a:rPr><a:t>a</a:t></a:r>"
-                           "<a:r><a:t>&amp;b</a:t></a:r><a:br/><a:r><a:t>c</a:t></a:r><a:tab/></a:p>";
+  std::string paragraphs =
+      "<a:p><a:r><a:rPr lang=\"en\"><a:latin typeface=\"x\"/></a:rPr><a:t>a</a:t></a:r>"
+      "<a:r><a:t>&amp;b</a:t></a:r><a:br/><a:r><a:t>c</a:t></a:r><a:tab/></a:p>";
   ZipWriter zip;
   zip.Add("ppt/slides/slide1.xml", SlideXmlRaw(paragraphs));
   zip.Add(ZipEntrySpec{"ppt/slides/slide2.xml", SlideXml({"locked"}), 8, 1});

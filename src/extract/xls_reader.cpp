@@ -322,7 +322,7 @@ class CellWriter {
 ExtractOutcome CheckFirstRecord(Bytes stream) {
   if (stream.size() < 8) {
     return stream.size() >= 2 && LoadU16(stream.data()) == Record::kBof ? ExtractOutcome::NotReadable
-                                                                         : ExtractOutcome::Damaged;
+                                                                        : ExtractOutcome::Damaged;
   }
   if (LoadU16(stream.data()) != Record::kBof || LoadU16(stream.data() + 2) <= 3) return ExtractOutcome::Damaged;
   return LoadU16(stream.data() + 4) == kBiff8 ? ExtractOutcome::Read : ExtractOutcome::NotReadable;

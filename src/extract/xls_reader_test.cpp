@@ -53,7 +53,7 @@ TEST(Xls, NumbersFollowTheirCellFormats) {
   };
   const Case cases[] = {
       {[](auto& c) { PutRk(c, 0, 0, 0x3FF00000); }, u"1"},
-      {[](auto& c) { PutRk(c, 0, 0, 0x00000193); }, u"1"},          // integer 100, divided by 100
+      {[](auto& c) { PutRk(c, 0, 0, 0x00000193); }, u"1"},  // integer 100, divided by 100
       {[](auto& c) { PutRk(c, 0, 0, uint32_t(-12 << 2) | 2); }, u"-12"},
       {[](auto& c) { PutRk(c, 0, 0, uint32_t(-1234 << 2) | 3); }, u"-12.34"},
       {[](auto& c) { PutNumber(c, 0, 0, 0.1); }, u"0.1"},
@@ -68,7 +68,9 @@ TEST(Xls, NumbersFollowTheirCellFormats) {
       {[](auto& c) { PutNumber(c, 0, 0, 1234.5, 3); }, u"1234.5"},
       {[](auto& c) { PutNumber(c, 0, 0, 0.5, 4); }, u"0.5"},
       {[](auto& c) { PutNumber(c, 0, 0, 7, 99); }, u"7"},  // no such XF
-      {[](auto& c) { PutMulRk(c, 0, 0, {{0, 0x3FF00000}, {1, (45292 << 2) | 2}, {3, (1234567 << 2) | 2}}); },
+      {[](auto& c) {
+         PutMulRk(c, 0, 0, {{0, 0x3FF00000}, {1, (45292 << 2) | 2}, {3, (1234567 << 2) | 2}});
+       },
        u"1\t2024-01-01\t123-4567"},
   };
   for (const Case& c : cases) {
@@ -98,10 +100,10 @@ TEST(Xls, RichAndExtendedStringsSkipTheirRunsAcrossSegments) {
   PutU32(sst, 2);
   PutU32(sst, 2);
   PutU16(sst, 3);
-  PutU8(sst, 0x0C);  // rich and extended, 8-bit
-  PutU16(sst, 2);    // runs
-  PutU32(sst, 5);    // extended size
-  sst.insert(sst.end(), {'a', 'b', 'c', 1, 2, 3});  // characters, then 3 of the 8 run bytes
+  PutU8(sst, 0x0C);                                         // rich and extended, 8-bit
+  PutU16(sst, 2);                                           // runs
+  PutU32(sst, 5);                                           // extended size
+  sst.insert(sst.end(), {'a', 'b', 'c', 1, 2, 3});          // characters, then 3 of the 8 run bytes
   cont.insert(cont.end(), {4, 5, 6, 7, 8, 9, 9, 9, 9, 9});  // 5 more run bytes and the extended data
   PutU16(cont, 2);
   PutU8(cont, 1);
@@ -149,8 +151,8 @@ TEST(Xls, Outcomes) {
   auto withStream = [](std::vector<uint8_t> s, std::u16string_view name = u"Workbook") {
     return [=] { return PackXls(s, name); };
   };
-  std::vector<uint8_t> biff5 = stream, notBof = stream, shortBof(stream.begin(), stream.begin() + 6),
-                       shortOther(6, 0), truncated(stream.begin(), stream.end() - 9);
+  std::vector<uint8_t> biff5 = stream, notBof = stream, shortBof(stream.begin(), stream.begin() + 6), shortOther(6, 0),
+                       truncated(stream.begin(), stream.end() - 9);
   biff5[4] = 0x00;  // the version field: 0x0500
   biff5[5] = 0x05;
   notBof[0] = 0x0A;

@@ -123,7 +123,8 @@ void LoadStyles(Bytes xml, CellFormats& formats) {
       formats.AddCellFormat(ParseUnsigned(FindAttribute(tag.attributes, "numFmtId")).value_or(0));
     }
   };
-  ScanXml(xml, [](std::string_view, bool) {}, onTag);
+  ScanXml(
+      xml, [](std::string_view, bool) {}, onTag);
 }
 
 // Writes one sheet's rows. Lives for one sheet; the cell being read is its state.
@@ -248,7 +249,8 @@ std::vector<std::string> ReadWorkbook(Bytes xml, TextSink& sink) {
     sink.EndLine();
     ids.emplace_back(FindAttribute(tag.attributes, "id").value_or(""));
   };
-  ScanXml(xml, [](std::string_view, bool) {}, onTag);
+  ScanXml(
+      xml, [](std::string_view, bool) {}, onTag);
   return ids;
 }
 
@@ -294,7 +296,8 @@ std::map<std::string, std::string, std::less<>> ReadRelationships(Bytes xml, std
     std::optional<std::string_view> target = FindAttribute(tag.attributes, "Target");
     if (id && target) parts.emplace(*id, ResolveTarget(folder, DecodedAttribute(*target)));
   };
-  ScanXml(xml, [](std::string_view, bool) {}, onTag);
+  ScanXml(
+      xml, [](std::string_view, bool) {}, onTag);
   return parts;
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 using namespace Testing;
 
-Extracted Extract(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) { return ReadZip(bytes, ReadXlsx, limits); }
+Extracted Extract(const std::vector<uint8_t>& bytes, ExtractLimits limits = {}) {
+  return ReadZip(bytes, ReadXlsx, limits);
+}
 
 // Cell formats by index: 0 general, 1 built-in date, 2 built-in date and time,
 // 3 a custom date, 4 a digit pattern, 5 a time of day, 6 a digit pattern with text.
@@ -24,9 +26,9 @@ std::string Styles() {
 // One workbook with a single sheet of these rows, and the usual parts around it.
 Extracted Sheet(std::string_view rows, const std::vector<std::string_view>& strings = {"zero", "one", "two"}) {
   return Extract(Package({{"xl/workbook.xml", WorkbookXml({"S"})},
-                      {"xl/styles.xml", Styles()},
-                      {"xl/sharedStrings.xml", SharedStringsXml(strings)},
-                      {"xl/worksheets/sheet1.xml", WorksheetXml(rows)}}));
+                          {"xl/styles.xml", Styles()},
+                          {"xl/sharedStrings.xml", SharedStringsXml(strings)},
+                          {"xl/worksheets/sheet1.xml", WorksheetXml(rows)}}));
 }
 
 std::string Row(std::string_view cells) { return "<row r=\"1\">" + std::string(cells) + "</row>"; }
@@ -69,10 +71,11 @@ TEST(ReadXlsx, SheetsComeThroughTheWorkbookRelationships) {
   EXPECT_EQ(e.text, u"First\nSecond\nThird\nGone\n1\n2\n3\n");
 
   // Relationships that name no part present fall back to the numbered sheets.
-  auto dangling = Package({{"xl/workbook.xml", WorkbookXml({"S"})},
-                           {"xl/_rels/workbook.xml.rels",
-                            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/missing.xml\"/></Relationships>"},
-                           {"xl/worksheets/sheet1.xml", WorksheetXml(Row("<c><v>5</v></c>"))}});
+  auto dangling =
+      Package({{"xl/workbook.xml", WorkbookXml({"S"})},
+               {"xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/missing.xml\"/></Relationships>"},
+               {"xl/worksheets/sheet1.xml", WorksheetXml(Row("<c><v>5</v></c>"))}});
   EXPECT_EQ(Extract(dangling).text, u"S\n5\n");
 }
 

@@ -29,8 +29,8 @@ std::string Events(std::string_view xml) {
   ScanXml(
       xml, [&](std::string_view raw, bool decode) { log += (decode ? "text[" : "raw[") + std::string(raw) + "]\n"; },
       [&](const XmlTag& tag) {
-        log += std::string(tag.closing ? "/" : "") + std::string(tag.localName) + (tag.selfClosing ? "/" : "") +
-               "{" + std::string(tag.attributes) + "}\n";
+        log += std::string(tag.closing ? "/" : "") + std::string(tag.localName) + (tag.selfClosing ? "/" : "") + "{" +
+               std::string(tag.attributes) + "}\n";
       });
   return log;
 }
@@ -56,11 +56,11 @@ TEST(DecodeXmlText, ReferencesAndUtf8) {
       {"&quot;&apos;&#X1F600;&#12354;", u"\"'\U0001F600\u3042"},
       {"a & b; &#;&#x;&#xZZ;&#1114112;&#0;", u"a & b; &#;\uFFFD&#xZZ;&#1114112;\uFFFD"},
       {"&abcdefghijkl;&abcdefghijk;", u"&abcdefghijkl;&abcdefghijk;"},  // too long, unknown
-      {"&#0000000065;", u"A"},                // ';' 12 bytes after '&'
-      {"&#00000000065;", u"&#00000000065;"},  // 13 bytes: not a reference
+      {"&#0000000065;", u"A"},                                          // ';' 12 bytes after '&'
+      {"&#00000000065;", u"&#00000000065;"},                            // 13 bytes: not a reference
       {"\xC3\x28", u"\uFFFD("},
-      {"\xE2\x82", u"\uFFFD\uFFFD"},        // cut at the end
-      {"\xC0\xAF\xE0\x80\xAF", u"\uFFFD\uFFFD"},  // overlong
+      {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut at the end
+      {"\xC0\xAF\xE0\x80\xAF", u"\uFFFD\uFFFD"},          // overlong
       {"\xED\xA0\x80\xF4\x90\x80\x80", u"\uFFFD\uFFFD"},  // surrogate, above U+10FFFF
       {"\x80\xFF", u"\uFFFD\uFFFD"},
       {"한국어 日本語 \xF0\x9F\x98\x80", u"한국어 日本語 \U0001F600"},
@@ -97,11 +97,13 @@ TEST(ScanParagraphText, DocxMarkup) {
 }
 
 TEST(ScanParagraphText, AParagraphStartEndsTheLineBeforeIt) {
-  std::string docx = "<w:p><w:r><w:t>before</w:t><w:pict><v:textbox><w:txbxContent><w:p><w:r><w:t>box</w:t>"
-                     "</w:r></w:p></w:txbxContent></v:textbox></w:pict><w:t>after</w:t></w:r></w:p>";
+  std::string docx =
+      "<w:p><w:r><w:t>before</w:t><w:pict><v:textbox><w:txbxContent><w:p><w:r><w:t>box</w:t>"
+      "</w:r></w:p></w:txbxContent></v:textbox></w:pict><w:t>after</w:t></w:r></w:p>";
   EXPECT_EQ(Paragraphs(docx, DocxElements()), u"before\nbox\nafter\n");
-  std::string hwpx = "<hp:p><hp:run><hp:t>표 앞</hp:t><hp:tbl><hp:tr><hp:tc><hp:subList><hp:p><hp:run>"
-                     "<hp:t>셀</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tr></hp:tbl></hp:run></hp:p>";
+  std::string hwpx =
+      "<hp:p><hp:run><hp:t>표 앞</hp:t><hp:tbl><hp:tr><hp:tc><hp:subList><hp:p><hp:run>"
+      "<hp:t>셀</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tr></hp:tbl></hp:run></hp:p>";
   EXPECT_EQ(Paragraphs(hwpx, HwpxElements()), u"표 앞\n셀\n");
 }
 
@@ -115,12 +117,14 @@ TEST(ScanParagraphText, HwpxSpacesAndTabs) {
 }
 
 TEST(ScanParagraphText, TablesDifferByFormat) {
-  std::string pptx = "<a:p><a:pPr><a:tab/></a:pPr><a:r><a:rPr/><a:t>x</a:t></a:r><a:tab/><a:br/>"
-                     "<a:r><a:t>y</a:t></a:r><a:ptab/></a:p>";
+  std::string pptx =
+      "<a:p><a:pPr><a:tab/></a:pPr><a:r><a:rPr/><a:t>x</a:t></a:r><a:tab/><a:br/>"
+      "<a:r><a:t>y</a:t></a:r><a:ptab/></a:p>";
   EXPECT_EQ(Paragraphs(pptx, PptxElements()), u"x\t\ny\n");
-  std::string hwpx = "<hp:p><hp:run><hp:t>가<hp:tab/>나</hp:t><hp:t>다<hp:lineBreak/>라</hp:t></hp:run></hp:p>"
-                     "<hp:tbl><hp:tc><hp:subList><hp:p><hp:run><hp:t>셀1</hp:t></hp:run></hp:p></hp:subList></hp:tc>"
-                     "<hp:tc><hp:subList><hp:p><hp:run><hp:t>셀2</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tbl>";
+  std::string hwpx =
+      "<hp:p><hp:run><hp:t>가<hp:tab/>나</hp:t><hp:t>다<hp:lineBreak/>라</hp:t></hp:run></hp:p>"
+      "<hp:tbl><hp:tc><hp:subList><hp:p><hp:run><hp:t>셀1</hp:t></hp:run></hp:p></hp:subList></hp:tc>"
+      "<hp:tc><hp:subList><hp:p><hp:run><hp:t>셀2</hp:t></hp:run></hp:p></hp:subList></hp:tc></hp:tbl>";
   EXPECT_EQ(Paragraphs(hwpx, HwpxElements()), u"가\t나다\n라\n셀1\n셀2\n");
 }
 

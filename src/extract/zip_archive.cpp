@@ -40,9 +40,7 @@ bool EqualsFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view WithoutLeadingSlash(std::string_view name) {
-  return name.starts_with('/') ? name.substr(1) : name;
-}
+std::string_view WithoutLeadingSlash(std::string_view name) { return name.starts_with('/') ? name.substr(1) : name; }
 
 // The ZIP64 values of one central record, each present only when its 32-bit field
 // holds the all-ones marker.
@@ -144,9 +142,8 @@ std::optional<uint64_t> ZipArchive::DataOffset(const ZipEntry& entry) const {
 void ZipArchive::MarkOverlappingEntries() {
   std::vector<size_t> order(entries_.size());
   std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return entries_[a].localHeaderOffset < entries_[b].localHeaderOffset;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return entries_[a].localHeaderOffset < entries_[b].localHeaderOffset; });
   uint64_t reached = 0;  // the end of the furthest data seen so far
   for (size_t i : order) {
     ZipEntry& entry = entries_[i];
@@ -205,8 +202,7 @@ ZipReadResult ZipArchive::ReadEntry(const ZipEntry& entry, uint64_t maximum, std
     case 8:
       if (entry.uncompressedSize / kMaxDeflateRatio > entry.compressedSize) return ZipReadResult::Damaged;
       return InflateExact(compressed, size, out) == InflateStatus::Ok ? ZipReadResult::Ok : ZipReadResult::Damaged;
-    default:
-      return ZipReadResult::Unsupported;
+    default: return ZipReadResult::Unsupported;
   }
 }
 

@@ -39,7 +39,8 @@ std::vector<uint8_t> WithEndRecord(std::vector<uint8_t> bytes, size_t keep, uint
 
 TEST(ZipArchive, ReadsStoredAndDeflatedEntries) {
   std::string big(100000, 'x');
-  ZipBytes z = ZipWriter().Add("a.txt", "stored text", 0).Add("dir/b.xml", "<b>deflated 한글</b>").Add("big", big).Finish();
+  ZipBytes z =
+      ZipWriter().Add("a.txt", "stored text", 0).Add("dir/b.xml", "<b>deflated 한글</b>").Add("big", big).Finish();
   auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
   ASSERT_EQ(zip->entries().size(), 3u);
@@ -165,9 +166,9 @@ TEST(ZipArchive, EntryFailures) {
     const char* name;
     ZipReadResult result;
   } cases[] = {
-      {"encrypted", ZipReadResult::Encrypted},     {"method12", ZipReadResult::Unsupported},
-      {"oneTooLarge", ZipReadResult::Damaged},     {"storedLying", ZipReadResult::Damaged},
-      {"bomb", ZipReadResult::TooLarge},           {"claimsTooMuch", ZipReadResult::Damaged},
+      {"encrypted", ZipReadResult::Encrypted},    {"method12", ZipReadResult::Unsupported},
+      {"oneTooLarge", ZipReadResult::Damaged},    {"storedLying", ZipReadResult::Damaged},
+      {"bomb", ZipReadResult::TooLarge},          {"claimsTooMuch", ZipReadResult::Damaged},
       {"inflatesTooFar", ZipReadResult::Damaged},
   };
   for (const auto& c : cases) {

@@ -25,8 +25,8 @@ StoreStatus OpenAtLeast(Platform::Env& env, std::u16string_view path, const Plat
 
 StoreStatus OpenCommittedFile(Platform::Env& env, std::u16string_view path, uint64_t committedLength,
                               std::unique_ptr<Platform::File>* file) {
-  Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::OpenAlways,
-                                Platform::Share::All, false};
+  Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::OpenAlways, Platform::Share::All,
+                                false};
   uint64_t size = 0;
   if (StoreStatus s = OpenAtLeast(env, path, options, committedLength, file, &size); !s.ok()) return s;
   if (size == committedLength) return {};

@@ -26,8 +26,8 @@ StoreStatus MapAtLeast(Platform::Env& env, std::u16string_view path, uint64_t co
 
 StoreStatus OpenAtLeast(Platform::Env& env, std::u16string_view path, uint64_t committed,
                         std::unique_ptr<Platform::File>* file) {
-  Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::OpenAlways,
-                                Platform::Share::All, false};
+  Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::OpenAlways, Platform::Share::All,
+                                false};
   uint64_t size = 0;
   IoStatus s = env.OpenFile(path, options, file);
   if (s == IoStatus::Ok) s = (*file)->GetSize(&size);

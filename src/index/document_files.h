@@ -30,8 +30,8 @@ class DocumentFiles {
   // Opens (creating) both files for writing at the committed lengths; bytes beyond
   // them are overwritten by later appends and never cut, so a reader that maps the
   // files meanwhile is not disturbed. Damaged when a file is shorter than committed.
-  StoreStatus Open(Platform::Env& env, std::u16string_view entriesPath, std::u16string_view pathsPath,
-                   uint32_t count, uint64_t pathBytes);
+  StoreStatus Open(Platform::Env& env, std::u16string_view entriesPath, std::u16string_view pathsPath, uint32_t count,
+                   uint64_t pathBytes);
   void Close();
   bool IsOpen() const { return entries_ != nullptr; }
 

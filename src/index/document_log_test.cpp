@@ -26,13 +26,13 @@ TEST(DocumentLog, RecordsHaveTheirByteLayout) {
   AppendAddRecord(out, 0x0A0B0C0D, SampleEntry(), u"a\uD55C");
   AppendDeleteRecord(out, 7);
   const std::vector<uint8_t> expected = {
-      1,    0x0D, 0x0C, 0x0B, 0x0A,                          // type, id
-      0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,        // size
-      0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,        // lastWrite
-      0x28, 0x27, 0x26, 0x25, 0x24, 0x23, 0x22, 0x21,        // text offset
-      0x34, 0x33, 0x32, 0x31, 0x44, 0x43, 0x42, 0x41,        // compressed and text length
-      4,    2,    2,    0,    'a',  0,    0x5C, 0xD5,        // kind, outcome, path length, path
-      2,    7,    0,    0,    0,                             // delete record
+      1,    0x0D, 0x0C, 0x0B, 0x0A,                    // type, id
+      0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // size
+      0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,  // lastWrite
+      0x28, 0x27, 0x26, 0x25, 0x24, 0x23, 0x22, 0x21,  // text offset
+      0x34, 0x33, 0x32, 0x31, 0x44, 0x43, 0x42, 0x41,  // compressed and text length
+      4,    2,    2,    0,    'a',  0,    0x5C, 0xD5,  // kind, outcome, path length, path
+      2,    7,    0,    0,    0,                       // delete record
   };
   EXPECT_EQ(out, expected);
 }
@@ -114,8 +114,8 @@ TEST(DocumentTable, PathsCompareByTheirStyle) {
 
 TEST(DocumentTable, LiveBelowTakesOnlyWholeFolderNames) {
   DocumentTable table(PathStyle::Windows);
-  for (auto p : {u"C:\\Work\\a.txt", u"C:\\Work\\sub\\b.txt", u"C:\\Workshop\\c.txt", u"c:\\WORK\\d.txt",
-                 u"C:\\Work"}) {
+  for (auto p :
+       {u"C:\\Work\\a.txt", u"C:\\Work\\sub\\b.txt", u"C:\\Workshop\\c.txt", u"c:\\WORK\\d.txt", u"C:\\Work"}) {
     table.Append({}, p);
   }
   EXPECT_EQ(table.LiveBelow(u"C:\\Work"), (std::vector<uint32_t>{0, 1, 3}));

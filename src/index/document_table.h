@@ -60,9 +60,7 @@ class DocumentTable {
   uint32_t Append(DocEntry fields, std::u16string_view path);
   // Sets the deleted bit; true when it was clear (the live count then drops by one).
   bool MarkDeleted(uint32_t id);
-  bool IsDeleted(uint32_t id) const {
-    return id / 64 < deleted_.size() && (deleted_[id / 64] >> (id % 64)) & 1;
-  }
+  bool IsDeleted(uint32_t id) const { return id / 64 < deleted_.size() && (deleted_[id / 64] >> (id % 64)) & 1; }
   // Bit i set when document i is deleted; may be shorter than the table.
   std::span<const uint64_t> DeletedWords() const { return deleted_; }
 

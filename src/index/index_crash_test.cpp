@@ -48,7 +48,8 @@ struct Script {
       add(round % 3 == 0 ? u"sub" : u"main");
       if (round == 2) steps.push_back({Step::Remove, Doc(u"main", 0)});
       if (round == 4) steps.push_back({Step::Add, Doc(u"main", 1), u"replaced alpha"});
-      if (round == 5) steps.push_back({Step::RemoveFolder, style == PathStyle::Windows ? u"c:\\docs\\SUB" : u"/docs/sub"});
+      if (round == 5)
+        steps.push_back({Step::RemoveFolder, style == PathStyle::Windows ? u"c:\\docs\\SUB" : u"/docs/sub"});
       steps.push_back({Step::Flush});
     }
     steps.push_back({Step::Compact});

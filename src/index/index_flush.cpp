@@ -159,8 +159,8 @@ bool IndexStore::Merge(size_t from) {
   }
   const uint32_t number = nextSegment_;
   StoreStatus failure;  // a merge that fails changes nothing; the next flush tries again
-  std::shared_ptr<Segment> merged =
-      WriteSegment(number, [&](SegmentWriter& writer) { return MergeTerms(inputs, table_, writer); }, &failure);
+  std::shared_ptr<Segment> merged = WriteSegment(
+      number, [&](SegmentWriter& writer) { return MergeTerms(inputs, table_, writer); }, &failure);
   if (!merged) {
     RemoveSegmentFiles(number);
     return false;
@@ -168,8 +168,7 @@ bool IndexStore::Merge(size_t from) {
   bool committed;
   {
     std::unique_lock lock(lock_);
-    obsoleteSegments_.insert(obsoleteSegments_.end(), segmentNumbers_.begin() + ptrdiff_t(from),
-                             segmentNumbers_.end());
+    obsoleteSegments_.insert(obsoleteSegments_.end(), segmentNumbers_.begin() + ptrdiff_t(from), segmentNumbers_.end());
     segments_.resize(from);
     segmentNumbers_.resize(from);
     segments_.push_back(merged);

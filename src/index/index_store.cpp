@@ -36,7 +36,9 @@ IndexStore::IndexStore(Platform::Env* env, Platform::PathStyle style) : env_(env
 
 IndexStore::~IndexStore() { Close(); }
 
-std::u16string IndexStore::FilePath(std::u16string_view name) const { return Platform::JoinPath(folder_, name, style_); }
+std::u16string IndexStore::FilePath(std::u16string_view name) const {
+  return Platform::JoinPath(folder_, name, style_);
+}
 
 std::u16string IndexStore::SegmentPath(uint32_t number) const {
   std::u16string name = u"seg-";

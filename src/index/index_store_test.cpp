@@ -172,7 +172,8 @@ TEST_F(IndexStoreTest, BytesAfterTheCommittedLengthsDoNotCount) {
   store_.Close();
   const Manifest m = ReadManifest(env_);
   EXPECT_EQ(m.pathsLength, 2 * std::u16string(u"/a/1.txt").size());
-  for (auto name : {u"docs.dat", u"paths.dat"}) env_.PutFile(At(name), FileBytes(env_, At(name)) + std::string(100, 'j'));
+  for (auto name : {u"docs.dat", u"paths.dat"})
+    env_.PutFile(At(name), FileBytes(env_, At(name)) + std::string(100, 'j'));
   env_.PutFile(At(u"text.dat"), FileBytes(env_, At(u"text.dat")) + "more junk");
   ASSERT_TRUE(store_.Open(kFolder));
   EXPECT_EQ(store_.LiveCount(), 1);
@@ -244,8 +245,8 @@ TEST_F(IndexStoreTest, DamagedIndexFilesGiveANewEmptyIndex) {
     SCOPED_TRACE(c.name);
     MemEnv env(PathStyle::Posix);
     env.CreateFolder(kFolder);
-    for (auto name : {u"manifest.dat", u"docs.dat", u"paths.dat", u"text.dat", u"seg-1.dat", u"seg-2.dat",
-                      u"notes.txt"}) {
+    for (auto name :
+         {u"manifest.dat", u"docs.dat", u"paths.dat", u"text.dat", u"seg-1.dat", u"seg-2.dat", u"notes.txt"}) {
       env.PutFile(At(name), FileBytes(env_, At(name)));
     }
     env.PutFile(At(c.file), c.bytes);

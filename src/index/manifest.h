@@ -31,10 +31,10 @@ struct Manifest {
   uint64_t textLength = 0;
   std::vector<uint32_t> segments;
   uint32_t version = kManifestVersion;
-  uint64_t pathsLength = 0;        // committed bytes of paths.dat
-  uint64_t deadBytes = 0;          // compressed text bytes of the deleted documents
-  std::vector<uint64_t> deleted;   // bit i set when document i is deleted; no longer than needed
-  bool legacy = false;             // decoded from a manifest that names docs.log
+  uint64_t pathsLength = 0;       // committed bytes of paths.dat
+  uint64_t deadBytes = 0;         // compressed text bytes of the deleted documents
+  std::vector<uint64_t> deleted;  // bit i set when document i is deleted; no longer than needed
+  bool legacy = false;            // decoded from a manifest that names docs.log
   bool operator==(const Manifest&) const = default;
 };
 

@@ -129,7 +129,8 @@ std::optional<uint32_t> NameIndex::Resolve(std::u16string_view directory, bool c
 }
 
 std::optional<uint32_t> NameIndex::ResolveExisting(std::u16string_view directory) const {
-  return WalkFolders(directory, style_, [&](uint32_t parent, std::u16string_view name) { return FindChild(parent, name); });
+  return WalkFolders(directory, style_,
+                     [&](uint32_t parent, std::u16string_view name) { return FindChild(parent, name); });
 }
 
 std::optional<uint32_t> NameIndex::CachedResolve(std::u16string_view directory, bool create) {
@@ -162,7 +163,8 @@ void NameIndex::AddToSubtree(uint32_t folder, int32_t delta) {
 // The name table
 
 std::u16string NameIndex::SlotName(const NameEntry& entry) const {
-  std::u16string name = Utf8ToUtf16KeepingBytes(std::string_view(namePool_).substr(entry.nameOffset, entry.nameBytes()));
+  std::u16string name =
+      Utf8ToUtf16KeepingBytes(std::string_view(namePool_).substr(entry.nameOffset, entry.nameBytes()));
   if (name.size() > kMaxNameUnits) name.resize(kMaxNameUnits);
   return name;
 }
@@ -360,8 +362,7 @@ size_t NameIndex::RemoveNameFolder(std::u16string_view folderPath) {
   for (uint32_t f = *folder + 1; f < folders_.size(); ++f) {
     marked[f] = folders_[f].parent != kNone && marked[folders_[f].parent];
   }
-  return EraseSlotsWhere(
-      [&](uint32_t, const NameEntry& entry) { return marked[entry.folder] != 0; });
+  return EraseSlotsWhere([&](uint32_t, const NameEntry& entry) { return marked[entry.folder] != 0; });
 }
 
 void NameIndex::ClearNames() {

@@ -16,7 +16,8 @@ std::vector<std::u16string> Paths(const NameIndex& index) {
   for (const auto& e : r.names()) {
     if (e.folder == NameIndex::kNone) continue;
     std::string_view bytes = r.NameBytes(e);
-    out.push_back(r.FolderPath(e.folder) + Platform::PathSeparator(r.style()) + std::u16string(bytes.begin(), bytes.end()));
+    out.push_back(r.FolderPath(e.folder) + Platform::PathSeparator(r.style()) +
+                  std::u16string(bytes.begin(), bytes.end()));
   }
   return out;
 }
@@ -148,7 +149,10 @@ TEST(NameIndex, RemovingTheLastNameReleasesEverything) {
 
 TEST(NameIndex, ManyNamesGrowTheTableAndFreedSlotsAreReused) {
   NameIndex index(PathStyle::Windows);
-  auto path = [](int i) { return u"C:\\bulk\\" + std::u16string(1, char16_t(0x4E00 + i / 100)) + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'0' + i % 100 / 26)); };
+  auto path = [](int i) {
+    return u"C:\\bulk\\" + std::u16string(1, char16_t(0x4E00 + i / 100)) + std::u16string(1, char16_t(u'a' + i % 26)) +
+           std::u16string(1, char16_t(u'0' + i % 100 / 26));
+  };
   for (int i = 0; i < 5000; ++i) index.PutName(path(i), uint64_t(i), 1);
   EXPECT_EQ(index.NameCount(), 5000u);
   EXPECT_GE(index.GetStats().tableSize, 8192u);
@@ -177,7 +181,9 @@ TEST(NameIndex, ReadersSeeAConsistentIndexWhileNamesArePut) {
     for (int round = 0; round < 20; ++round) {
       index.BeginPass();
       for (int i = 0; i < 500; ++i) {
-        index.PutName(u"C:\\r" + std::u16string(1, char16_t(u'a' + round % 3)) + u"\\n" + std::u16string(1, char16_t(0x4E00 + i)), 1, 1);
+        index.PutName(u"C:\\r" + std::u16string(1, char16_t(u'a' + round % 3)) + u"\\n" +
+                          std::u16string(1, char16_t(0x4E00 + i)),
+                      1, 1);
       }
       index.EndPass();
     }

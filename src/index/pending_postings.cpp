@@ -162,8 +162,7 @@ void PendingPostings::SortedLists(std::vector<uint32_t>& order, std::vector<uint
   }
 }
 
-void PendingPostings::Lookup(std::string_view token, bool prefix, std::span<uint64_t> words,
-                             size_t bitCount) const {
+void PendingPostings::Lookup(std::string_view token, bool prefix, std::span<uint64_t> words, size_t bitCount) const {
   if (terms_.empty()) return;
   std::vector<bool> matches(terms_.size(), false);
   bool any = false;

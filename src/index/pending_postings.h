@@ -47,10 +47,10 @@ class PendingPostings {
 
  private:
   struct Slot {
-    uint64_t head;     // the first eight bytes of the term, most significant first
-    uint32_t number;   // the term's number + 1; 0 marks an empty slot
+    uint64_t head;    // the first eight bytes of the term, most significant first
+    uint32_t number;  // the term's number + 1; 0 marks an empty slot
     uint16_t length;
-    uint16_t tag;      // high bits of the term's hash
+    uint16_t tag;  // high bits of the term's hash
   };
   struct TermInfo {
     uint64_t head;
@@ -76,7 +76,7 @@ class PendingPostings {
   std::string bytes_;               // the terms longer than eight bytes
   std::vector<uint32_t> postings_;  // term numbers, in the order they were added
   std::vector<Run> runs_;
-  std::vector<uint64_t> hashes_;    // AddTerms' scratch
+  std::vector<uint64_t> hashes_;  // AddTerms' scratch
 };
 
 template <typename F>

@@ -39,8 +39,13 @@ TEST(PendingPostings, KeepsEveryListWholeAndInTermOrder) {
   // eight bytes; long and Korean terms.
   Lists expected;
   const std::vector<std::pair<std::string, uint32_t>> terms = {
-      {"a", 1},         {"ab", 2},         {"abcdefgh", 16},          {"abcdefghi", 17},
-      {"abcdefgg", 31}, {"abcdefghij", 100}, {"\xED\x95\x9C\xEA\xB8\x80", 46},
+      {"a", 1},
+      {"ab", 2},
+      {"abcdefgh", 16},
+      {"abcdefghi", 17},
+      {"abcdefgg", 31},
+      {"abcdefghij", 100},
+      {"\xED\x95\x9C\xEA\xB8\x80", 46},
       {std::string(96, 'z'), 3},
   };
   PendingPostings p;

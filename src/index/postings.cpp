@@ -64,8 +64,7 @@ CORVAN_AVX2_TARGET inline __m256i Avx2Field(const uint8_t* rows) {
 }
 
 template <unsigned B, size_t... I>
-CORVAN_AVX2_TARGET void UnpackAvx2Rows(const uint8_t* rows, uint32_t base, uint32_t* out,
-                                       std::index_sequence<I...>) {
+CORVAN_AVX2_TARGET void UnpackAvx2Rows(const uint8_t* rows, uint32_t base, uint32_t* out, std::index_sequence<I...>) {
   __m256i sum = _mm256_set1_epi32(int(base));
   ((sum = _mm256_add_epi32(sum, Avx2Field<B, I>(rows)),
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * I), sum)),

@@ -73,11 +73,7 @@ TEST(Postings, BlocksAndTailSplitAt128) {
 TEST(Postings, RoundTripsDenseSparseAndExtremeLists) {
   std::mt19937 rng(7);
   std::vector<std::vector<uint32_t>> lists = {
-      {},
-      Range(0, 1000),
-      Range(1000000, 5000, 977),
-      {0, 0xFFFFFFFFu},
-      Range(0xFFFFFFFFu - 256 * 1000, 257, 1000),
+      {}, Range(0, 1000), Range(1000000, 5000, 977), {0, 0xFFFFFFFFu}, Range(0xFFFFFFFFu - 256 * 1000, 257, 1000),
   };
   // Gaps of every bit width up to 32 inside one block.
   std::vector<uint32_t> widths;

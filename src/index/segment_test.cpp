@@ -31,8 +31,8 @@ struct HandSegment {
     for (const auto& t : terms) {
       std::vector<uint8_t> list;
       EncodePostings(t.ids, list);
-      entries.push_back({32 + postings.size(), uint32_t(list.size()), uint32_t(strings.size()),
-                         uint32_t(t.term.size()), uint32_t(t.ids.size())});
+      entries.push_back({32 + postings.size(), uint32_t(list.size()), uint32_t(strings.size()), uint32_t(t.term.size()),
+                         uint32_t(t.ids.size())});
       postings.insert(postings.end(), list.begin(), list.end());
       strings.insert(strings.end(), t.term.begin(), t.term.end());
     }
@@ -59,10 +59,7 @@ struct HandSegment {
 };
 
 const std::vector<TermIds> kTerms = {
-    {"report", {1, 4, 9}},
-    {"reporting", {2, 9}},
-    {"reports", {3}},
-    {"\xEC\x84\x9C\xEC\x9A\xB8", {0, 200}},  // 서울
+    {"report", {1, 4, 9}}, {"reporting", {2, 9}}, {"reports", {3}}, {"\xEC\x84\x9C\xEC\x9A\xB8", {0, 200}},  // 서울
 };
 
 std::vector<uint32_t> Lookup(const Segment& segment, std::string_view token, bool prefix) {

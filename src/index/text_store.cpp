@@ -84,8 +84,6 @@ std::u16string TextStore::Read(const DocEntry& entry) const {
   return text;
 }
 
-StoreStatus TextStore::Sync() {
-  return StoreStatus::Io(writer_ ? writer_->Sync() : IoStatus::InvalidArgument, path_);
-}
+StoreStatus TextStore::Sync() { return StoreStatus::Io(writer_ ? writer_->Sync() : IoStatus::InvalidArgument, path_); }
 
 }  // namespace Corvan::Search

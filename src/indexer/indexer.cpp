@@ -124,9 +124,9 @@ IndexerStatus Indexer::Impl::Status() const {
     Lock lock(mu_);
     status.pending = pending_;
   }
-  status.state = paused_                                        ? IndexerStatus::Paused
+  status.state = paused_                              ? IndexerStatus::Paused
                  : passRunning_ || status.pending > 0 ? IndexerStatus::Working
-                                                              : IndexerStatus::Idle;
+                                                      : IndexerStatus::Idle;
   status.filesExamined = filesExamined_;
   status.documentsRead = documentsRead_;
   status.documents = uint64_t(std::max<int64_t>(0, store_->LiveCount()));

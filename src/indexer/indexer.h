@@ -46,24 +46,24 @@ struct IndexerOptions {
 // A snapshot of what the indexer is doing.
 struct IndexerStatus {
   enum : uint8_t { Idle = 0, Working = 1, Paused = 2 };
-  uint8_t state = Idle;         // Paused; else Working while a full pass runs or work is queued
-  uint64_t filesExamined = 0;   // document files considered in the current or last full pass
-  uint64_t documentsRead = 0;   // extraction results stored since Start
-  uint64_t pending = 0;         // queued and unfinished work units
-  uint64_t documents = 0;       // live documents in the store
-  uint64_t names = 0;           // entries of the name index (0 without one)
-  bool firstPassDone = false;   // a full pass ran to its end since Start
-  uint64_t fullPasses = 0;      // full passes started since Start (1 + rescans)
+  uint8_t state = Idle;        // Paused; else Working while a full pass runs or work is queued
+  uint64_t filesExamined = 0;  // document files considered in the current or last full pass
+  uint64_t documentsRead = 0;  // extraction results stored since Start
+  uint64_t pending = 0;        // queued and unfinished work units
+  uint64_t documents = 0;      // live documents in the store
+  uint64_t names = 0;          // entries of the name index (0 without one)
+  bool firstPassDone = false;  // a full pass ran to its end since Start
+  uint64_t fullPasses = 0;     // full passes started since Start (1 + rescans)
 };
 
 // Delays and bounds. The defaults are the production values; tests shorten them.
 struct IndexerTuning {
-  uint32_t settleMs = 1500;       // a changed path is handled after this long without reports
-  uint32_t settlePollMs = 500;    // the settling loop looks at the pending changes this often
-  uint32_t idleFlushMs = 2000;    // the writer flushes after this long without a job
+  uint32_t settleMs = 1500;                              // a changed path is handled after this long without reports
+  uint32_t settlePollMs = 500;                           // the settling loop looks at the pending changes this often
+  uint32_t idleFlushMs = 2000;                           // the writer flushes after this long without a job
   uint32_t retryDelaysMs[3] = {60000, 600000, 3600000};  // re-reads of a file that failed to open
-  uint32_t churnWindowMs = 600000;   // a file stored 3 times within this window waits for its end
-  uint32_t maxPendingChanges = 200000;  // more distinct changed paths than this: full rescan
+  uint32_t churnWindowMs = 600000;                       // a file stored 3 times within this window waits for its end
+  uint32_t maxPendingChanges = 200000;                   // more distinct changed paths than this: full rescan
   // The scan, reader and writer threads run in the system's background mode (lowest
   // CPU and I/O priority), so indexing yields to the user's work.
   bool backgroundThreads = true;

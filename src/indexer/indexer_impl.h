@@ -56,8 +56,8 @@ class Indexer::Impl {
   struct WriterJob {
     enum class Type : uint8_t { Store, Remove, Prune };
     Type type = Type::Store;
-    DocRecord record;      // Store: the document; Remove: record.path
-    std::u16string text;   // Store: moved in from the reader
+    DocRecord record;         // Store: the document; Remove: record.path
+    std::u16string text;      // Store: moved in from the reader
     bool fromReader = false;  // counts as a document read
   };
   struct RetryEntry {

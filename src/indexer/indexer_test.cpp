@@ -263,7 +263,8 @@ class Unreadable {
  public:
   Unreadable(Platform::Env& env, const std::u16string& path) : env_(env), path_(path) {
 #ifdef _WIN32
-    Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways, Platform::Share::None};
+    Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,
+                                  Platform::Share::None};
     EXPECT_EQ(env_.OpenFile(path_, options, &lock_), Platform::IoStatus::Ok);
 #else
     EXPECT_EQ(::mkfifo(Platform::ToNativePath(path_).c_str(), 0644), 0);

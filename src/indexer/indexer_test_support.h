@@ -73,7 +73,9 @@ class RealFolderIndexer : public ::testing::Test {
     }
     return Platform::JoinPath(root_.path(), tail, Platform::kHostPathStyle);
   }
-  void MakeFolder(std::u16string_view relative) { ASSERT_EQ(env_->CreateFolder(Path(relative)), Platform::IoStatus::Ok); }
+  void MakeFolder(std::u16string_view relative) {
+    ASSERT_EQ(env_->CreateFolder(Path(relative)), Platform::IoStatus::Ok);
+  }
   void Write(std::u16string_view relative, std::string_view contents) {
     std::unique_ptr<Platform::File> file;
     Platform::OpenOptions options{Platform::Access::Write, Platform::Disposition::CreateAlways};

@@ -188,7 +188,8 @@ void Indexer::Impl::IdleMaintenance() {
 bool CompactionDue(const IndexStore& store) {
   uint64_t dead = store.DeadCount(), live = uint64_t(std::max<int64_t>(0, store.LiveCount()));
   uint64_t deadBytes = store.DeadBytes(), totalBytes = store.TextBytes();
-  bool worth = (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
+  bool worth =
+      (dead > kCompactDeadCount && dead > live) || (deadBytes > kCompactDeadBytes && 2 * deadBytes > totalBytes);
   // An index built by older term rules gets today's terms from its stored texts.
   return worth || store.TermsOutdated();
 }

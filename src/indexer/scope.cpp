@@ -7,9 +7,12 @@ using Platform::PathStyle;
 namespace {
 
 constexpr std::u16string_view kSkippedNames[] = {
-    u"AppData",      u"$Recycle.Bin", u"System Volume Information", u"Config.Msi", u"$WinREAgent", u"$SysReset",
-    u"$Windows.~BT", u"$Windows.~WS", u"Windows.old",               u"node_modules", u".git",      u".svn",
-    u".hg",          u".vs",          u".idea",                     u"__pycache__",
+    u"AppData",      u"$Recycle.Bin", u"System Volume Information",
+    u"Config.Msi",   u"$WinREAgent",  u"$SysReset",
+    u"$Windows.~BT", u"$Windows.~WS", u"Windows.old",
+    u"node_modules", u".git",         u".svn",
+    u".hg",          u".vs",          u".idea",
+    u"__pycache__",
 };
 
 // Environment variables naming folders whose files are kept by name only.

@@ -20,11 +20,15 @@ TEST(ScopePaths, NormalizeFolder) {
     PathStyle style;
     std::u16string_view in, out;
   } cases[] = {
-      {kWin, u"C:", u"C:\\"},         {kWin, u"C:\\", u"C:\\"},
-      {kWin, u"D:\\Work\\", u"D:\\Work"}, {kWin, u"C:/Data//", u"C:\\Data"},
+      {kWin, u"C:", u"C:\\"},
+      {kWin, u"C:\\", u"C:\\"},
+      {kWin, u"D:\\Work\\", u"D:\\Work"},
+      {kWin, u"C:/Data//", u"C:\\Data"},
       {kWin, u"\\\\server\\share\\", u"\\\\server\\share"},
-      {kPosix, u"/", u"/"},           {kPosix, u"//", u"/"},
-      {kPosix, u"/home/a/", u"/home/a"}, {kPosix, u"/home/a", u"/home/a"},
+      {kPosix, u"/", u"/"},
+      {kPosix, u"//", u"/"},
+      {kPosix, u"/home/a/", u"/home/a"},
+      {kPosix, u"/home/a", u"/home/a"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NormalizeFolder(c.in, c.style), c.out) << std::string(c.in.begin(), c.in.end());
@@ -37,12 +41,18 @@ TEST(ScopePaths, IsUnderRespectsBoundariesAndCase) {
     std::u16string_view path, folder;
     bool under;
   } cases[] = {
-      {kWin, u"C:\\Data", u"C:\\Data", true},       {kWin, u"C:\\Data\\x.txt", u"C:\\Data", true},
-      {kWin, u"c:\\data\\X.txt", u"C:\\Data", true}, {kWin, u"C:\\Database", u"C:\\Data", false},
-      {kWin, u"C:\\Data2\\x.txt", u"C:\\Data", false}, {kWin, u"C:\\Data", u"C:\\", true},
-      {kWin, u"C:\\Data", u"", false},              {kWin, u"C:\\", u"C:\\Data", false},
-      {kPosix, u"/home/a/x", u"/home/a", true},     {kPosix, u"/home/ab", u"/home/a", false},
-      {kPosix, u"/Home/a/x", u"/home/a", false},    {kPosix, u"/x", u"/", true},
+      {kWin, u"C:\\Data", u"C:\\Data", true},
+      {kWin, u"C:\\Data\\x.txt", u"C:\\Data", true},
+      {kWin, u"c:\\data\\X.txt", u"C:\\Data", true},
+      {kWin, u"C:\\Database", u"C:\\Data", false},
+      {kWin, u"C:\\Data2\\x.txt", u"C:\\Data", false},
+      {kWin, u"C:\\Data", u"C:\\", true},
+      {kWin, u"C:\\Data", u"", false},
+      {kWin, u"C:\\", u"C:\\Data", false},
+      {kPosix, u"/home/a/x", u"/home/a", true},
+      {kPosix, u"/home/ab", u"/home/a", false},
+      {kPosix, u"/Home/a/x", u"/home/a", false},
+      {kPosix, u"/x", u"/", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsUnder(c.path, c.folder, c.style), c.under)
@@ -123,7 +133,7 @@ TEST_F(WindowsScope, ExclusionAndNameOnly) {
       {u"c:\\users\\a\\appdata\\x.txt", true, true, false},             // compared ignoring case
       {u"C:\\Users\\a\\Index\\seg-1.dat", true, true, false},           // the index folder is skipped
       {u"C:\\Temp", true, true, false},
-      {u"C:\\Windows\\System32\\kernel32.dll", true, false, true},     // names only
+      {u"C:\\Windows\\System32\\kernel32.dll", true, false, true},  // names only
       {u"C:\\Program Files\\App\\node_modules\\x.js", true, true, false},
       {u"C:\\", false, false, false},
       {u"E:\\x.txt", true, true, false},  // under no root
@@ -166,8 +176,8 @@ TEST_F(WindowsScope, DescentRule) {
       {u"C:\\Users\\a\\Link", Attr::Directory | Attr::ReparsePoint, false},
       {u"C:\\Users\\a\\NODE_MODULES", Attr::Directory, false},
       {u"C:\\Users\\a\\Index", Attr::Directory, false},
-      {u"C:\\Windows\\System32", Attr::Directory, true},           // name-only mode
-      {u"C:\\Windows\\System32\\.git", Attr::Directory, false},    // never, not even for names
+      {u"C:\\Windows\\System32", Attr::Directory, true},         // name-only mode
+      {u"C:\\Windows\\System32\\.git", Attr::Directory, false},  // never, not even for names
   };
   for (const auto& c : cases) {
     FileInfo info = folder;

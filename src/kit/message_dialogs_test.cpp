@@ -97,8 +97,11 @@ TEST_F(MessageDialogTest, IconsByKindAndNoneWithoutOne) {
     MessageIcon icon;
     char32_t glyph;
   };
-  for (Case c : {Case{MessageIcon::None, 0}, {MessageIcon::Information, 0xE946}, {MessageIcon::Warning, 0xE7BA},
-                 {MessageIcon::Error, 0xEA39}, {MessageIcon::Question, 0xE897}}) {
+  for (Case c : {Case{MessageIcon::None, 0},
+                 {MessageIcon::Information, 0xE946},
+                 {MessageIcon::Warning, 0xE7BA},
+                 {MessageIcon::Error, 0xEA39},
+                 {MessageIcon::Question, 0xE897}}) {
     Answer(u"OK");
     ShowMessage(nullptr, u"T", u"M", MessageButtons::Ok, c.icon);
     EXPECT_EQ(seen.glyph, c.glyph) << int(c.icon);

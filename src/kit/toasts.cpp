@@ -65,7 +65,8 @@ std::unique_ptr<Widget> TextColumn(const ToastSpec& toastSpec, ToastFrame& frame
     row->SetColumns({GridLength::Auto(), GridLength::Star(1)});
     row->SetSpacing(0, 8);
     SeverityGlyph glyph = GlyphOf(toastSpec.severity);
-    row->AddCell(std::make_unique<Icon>(glyph.codePoint, 16, glyph.color), 0, 0)->SetVerticalAlignment(Alignment::Center);
+    row->AddCell(std::make_unique<Icon>(glyph.codePoint, 16, glyph.color), 0, 0)
+        ->SetVerticalAlignment(Alignment::Center);
     frame.title = row->AddCell(std::make_unique<Label>(toastSpec.title), 0, 1);
     frame.title->SetBold(true);
     frame.title->SetWrap(true);
@@ -133,8 +134,8 @@ std::unique_ptr<ToastFrame> BuildToast(const ToastSpec& toastSpec, float width, 
     row->SetHorizontalAlignment(Alignment::Start);
     for (size_t i = 0; i < kept; ++i) {
       const ToastButton& b = toastSpec.buttons[i];
-      auto* button = row->AddChild(
-          std::make_unique<Button>(b.label, b.primary ? ButtonStyle::Accent : ButtonStyle::Standard));
+      auto* button =
+          row->AddChild(std::make_unique<Button>(b.label, b.primary ? ButtonStyle::Accent : ButtonStyle::Standard));
       button->onClick = [button = handlers.button, i] {
         if (button) button(i);
       };
@@ -253,7 +254,9 @@ bool Toasts::Prepare(Entry& entry, const std::optional<ToastScreen>& screen, con
     });
   };
   handlers.more = [with, id](Button* anchor) { with([id, anchor](Toasts& toasts) { toasts.OpenMore(id, anchor); }); };
-  handlers.hover = [with, id](bool hovered) { with([id, hovered](Toasts& toasts) { toasts.SetHovered(id, hovered); }); };
+  handlers.hover = [with, id](bool hovered) {
+    with([id, hovered](Toasts& toasts) { toasts.SetHovered(id, hovered); });
+  };
 
   Host& host = entry.popup->host();
   float dpi = screen ? screen->dpi : 96;
@@ -312,10 +315,13 @@ void Toasts::ArmTimer(Entry& entry) {
   entry.timer = 0;
   if (!entry.shown || !entry.expiring || entry.paused) return;
   std::weak_ptr<Toasts*> weak = self_;
-  entry.timer = host.SetTimer(entry.frame, std::max(0.0, entry.expiry - Now()), [weak, &entry] {
-    entry.timer = 0;
-    if (auto self = weak.lock(); self && *self) (*self)->OnTimer();
-  }, false);
+  entry.timer = host.SetTimer(
+      entry.frame, std::max(0.0, entry.expiry - Now()),
+      [weak, &entry] {
+        entry.timer = 0;
+        if (auto self = weak.lock(); self && *self) (*self)->OnTimer();
+      },
+      false);
 }
 
 void Toasts::OnTimer() {

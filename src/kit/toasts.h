@@ -58,7 +58,7 @@ struct ToastSpec {
   ToastSeverity severity = ToastSeverity::Information;
   std::vector<ToastButton> buttons;  // the first three are shown
   std::vector<ToastMoreItem> moreItems;
-  double displayTime = 6.0;  // seconds; 0 keeps the toast until it is closed
+  double displayTime = 6.0;           // seconds; 0 keeps the toast until it is closed
   std::function<void()> onDismissed;  // run by the close button
   std::function<void(ToastClosed)> onClosed;
 };
@@ -75,9 +75,9 @@ struct ToastOptions {
 };
 
 struct ToastHooks {
-  std::function<Theme()> theme;                       // default: ChooseTheme
+  std::function<Theme()> theme;                        // default: ChooseTheme
   std::function<std::optional<ToastScreen>()> screen;  // default: the primary monitor
-  std::function<double()> clock;                      // seconds; default: the monotonic clock
+  std::function<double()> clock;                       // seconds; default: the monotonic clock
 };
 
 // What the content of a toast does when used.

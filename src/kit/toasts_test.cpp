@@ -153,7 +153,8 @@ TEST_F(ToastsTest, ThreeOfFiveButtonsAreKeptAndAButtonActs) {
   ToastSpec toastSpec = SampleToast(u"buttons");
   std::vector<int> pressed;
   for (int i = 0; i < 5; ++i) {
-    toastSpec.buttons.push_back({u"B" + std::u16string(1, char16_t(u'0' + i)), i == 0, [&, i] { pressed.push_back(i); }});
+    toastSpec.buttons.push_back(
+        {u"B" + std::u16string(1, char16_t(u'0' + i)), i == 0, [&, i] { pressed.push_back(i); }});
   }
   uint64_t id = toasts->Show(std::move(toastSpec));
   ToastFrame* frame = toasts->Frame(id);
@@ -181,8 +182,10 @@ TEST_F(ToastsTest, ATitleBringsItsSeverityIconAndNoTitleNoRow) {
     ToastSeverity severity;
     char32_t glyph;
   };
-  for (Case c : {Case{ToastSeverity::Information, 0xE946}, {ToastSeverity::Success, 0xE73E},
-                 {ToastSeverity::Warning, 0xE7BA}, {ToastSeverity::Error, 0xEA39}}) {
+  for (Case c : {Case{ToastSeverity::Information, 0xE946},
+                 {ToastSeverity::Success, 0xE73E},
+                 {ToastSeverity::Warning, 0xE7BA},
+                 {ToastSeverity::Error, 0xEA39}}) {
     ToastSpec toastSpec = SampleToast(u"Title");
     toastSpec.severity = c.severity;
     uint64_t id = toasts->Show(std::move(toastSpec));
@@ -198,7 +201,8 @@ TEST_F(ToastsTest, ATitleBringsItsSeverityIconAndNoTitleNoRow) {
 TEST_F(ToastsTest, MoreOptionsPausesTheToastAndAnItemActs) {
   ToastSpec toastSpec = SampleToast(u"more");
   std::vector<std::string> ran;
-  toastSpec.moreItems = {{u"Don't show again", [&] { ran.push_back("never"); }}, {u"Settings", [&] { ran.push_back("s"); }}};
+  toastSpec.moreItems = {{u"Don't show again", [&] { ran.push_back("never"); }},
+                         {u"Settings", [&] { ran.push_back("s"); }}};
   uint64_t id = toasts->Show(std::move(toastSpec));
   Button* more = toasts->Frame(id)->moreButton;
   ASSERT_NE(more, nullptr);

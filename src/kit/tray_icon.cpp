@@ -113,11 +113,8 @@ void TrayIcon::OnShellEvent(uint32_t event, ScreenPoint point) {
       break;
     }
     case TrayEvent::BalloonHide:
-    case TrayEvent::BalloonTimeout:
-      balloonClick_ = nullptr;
-      break;
-    default:
-      break;
+    case TrayEvent::BalloonTimeout: balloonClick_ = nullptr; break;
+    default: break;
   }
 }
 

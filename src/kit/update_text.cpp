@@ -41,8 +41,9 @@ std::u16string_view UpdateText(UpdateTextId id, UiLanguage language) {
 
 std::u16string ExpandUpdateText(std::u16string_view text, const UpdateTextValues& values) {
   // One pass, so that a replacement is never searched for names itself.
-  const std::pair<std::u16string_view, std::u16string_view> names[] = {
-      {u"{app}", values.app}, {u"{new}", values.newVersion}, {u"{current}", values.currentVersion}};
+  const std::pair<std::u16string_view, std::u16string_view> names[] = {{u"{app}", values.app},
+                                                                       {u"{new}", values.newVersion},
+                                                                       {u"{current}", values.currentVersion}};
   std::u16string out;
   while (!text.empty()) {
     bool replaced = false;

@@ -26,14 +26,14 @@ namespace Corvan::Platform {
 
 enum class IoStatus : uint8_t {
   Ok,
-  NotFound,          // the file or a folder on its path does not exist
+  NotFound,  // the file or a folder on its path does not exist
   AccessDenied,
   SharingViolation,  // another handle does not share the access asked for
   AlreadyExists,
   DiskFull,
-  NotEmpty,          // a folder that still has entries
+  NotEmpty,  // a folder that still has entries
   InvalidArgument,
-  IoError,           // anything else
+  IoError,  // anything else
 };
 const char* IoStatusName(IoStatus status);
 

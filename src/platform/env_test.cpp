@@ -129,10 +129,12 @@ TEST_P(EnvTest, ListingGivesNamesSizesTimesAndAttributes) {
   Write(P(japanese), "");
   ASSERT_EQ(env_->CreateFolder(P(u"폴더")), IoStatus::Ok);
   std::map<std::u16string, FileInfo> seen;
-  ASSERT_EQ(env_->ListFolder(root_, [&](const DirEntry& e) {
-    seen[e.name] = e.info;
-    return true;
-  }), IoStatus::Ok);
+  ASSERT_EQ(env_->ListFolder(root_,
+                             [&](const DirEntry& e) {
+                               seen[e.name] = e.info;
+                               return true;
+                             }),
+            IoStatus::Ok);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[korean].size, 10u);
   EXPECT_FALSE(seen[korean].IsDirectory());

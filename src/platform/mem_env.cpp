@@ -38,7 +38,7 @@ struct MemEnv::State {
   mutable std::mutex mu;
   std::map<std::u16string, Node> nodes;  // by Key()
   std::map<std::u16string, std::u16string> env;
-  std::set<std::u16string> locks;  // keys of the locked files
+  std::set<std::u16string> locks;                          // keys of the locked files
   std::map<std::u16string, Fault> openFaults, readFaults;  // by key
   uint64_t mutations = 0;
   uint64_t failAt = 0;
@@ -127,7 +127,11 @@ namespace {
 class MemFile final : public File {
  public:
   MemFile(std::shared_ptr<MemEnv::State> state, std::shared_ptr<FileData> data, Access access, std::u16string key)
-      : state_(std::move(state)), data_(std::move(data)), access_(access), epoch_(state_->epoch), key_(std::move(key)) {}
+      : state_(std::move(state)),
+        data_(std::move(data)),
+        access_(access),
+        epoch_(state_->epoch),
+        key_(std::move(key)) {}
 
   IoStatus Read(uint64_t offset, void* buffer, size_t n, size_t* got) override {
     std::lock_guard lock(state_->mu);
@@ -482,7 +486,8 @@ IoStatus MemEnv::GetFileInfo(std::u16string_view path, FileInfo* info) {
 namespace {
 class MemFileLock final : public FileLock {
  public:
-  MemFileLock(std::shared_ptr<MemEnv::State> state, std::u16string key) : state_(std::move(state)), key_(std::move(key)) {}
+  MemFileLock(std::shared_ptr<MemEnv::State> state, std::u16string key)
+      : state_(std::move(state)), key_(std::move(key)) {}
   ~MemFileLock() override;
 
  private:
@@ -511,7 +516,8 @@ IoStatus MemEnv::FreeSpace(std::u16string_view, uint64_t* bytes) {
   std::lock_guard lock(state_->mu);
   if (state_->isCrashed) return IoStatus::IoError;
   uint64_t used = state_->TotalBytes();
-  uint64_t byCapacity = state_->capacity == UINT64_MAX ? UINT64_MAX : state_->capacity - std::min(used, state_->capacity);
+  uint64_t byCapacity =
+      state_->capacity == UINT64_MAX ? UINT64_MAX : state_->capacity - std::min(used, state_->capacity);
   *bytes = std::min(state_->freeSpace, byCapacity);
   return IoStatus::Ok;
 }

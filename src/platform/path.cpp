@@ -21,9 +21,7 @@ bool PathsEqual(std::u16string_view a, std::u16string_view b, PathStyle style) {
   return a.size() == b.size() && ComparePaths(a, b, style) == 0;
 }
 
-const char16_t* PathHashCaseTable(PathStyle style) {
-  return style == PathStyle::Windows ? LowerCaseTable() : nullptr;
-}
+const char16_t* PathHashCaseTable(PathStyle style) { return style == PathStyle::Windows ? LowerCaseTable() : nullptr; }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name, PathStyle style) {
   std::u16string out(folder);

@@ -58,7 +58,8 @@ TEST(Path, NormalizeResolvesDotsAndRepeatedSeparators) {
       {u"C:\\..", PathStyle::Windows, u"C:\\"},
       {u"\\\\server\\share\\x\\..\\y", PathStyle::Windows, u"\\\\server\\share\\y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in, c.style), c.out) << testing::PrintToString(std::u16string(c.in));
+  for (const auto& c : cases)
+    EXPECT_EQ(NormalizePath(c.in, c.style), c.out) << testing::PrintToString(std::u16string(c.in));
   std::u16string absolute = AbsolutePath(u"relative-name");
   EXPECT_EQ(FileNameOf(absolute, kHostPathStyle), u"relative-name");
   EXPECT_EQ(AbsolutePath(absolute), absolute);

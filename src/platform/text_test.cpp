@@ -22,10 +22,10 @@ TEST(Text, AlphaNumericClasses) {
     char16_t unit;
     bool alnum;
   } cases[] = {
-      {u'a', true},    {u'Z', true},      {u'7', true},       {u'_', false},   {u' ', false},
-      {u'가', true},   {u'漢', true},     {u'ア', true},      {u'é', true},    {u'ß', true},
-      {u'Ж', true},    {u'٣', true},      {u'\u00A0', false}, {u'€', false},   {u'。', false},
-      {u'、', false},  {u'\xD83D', false}, {u'\xDE00', false}, {u'\u00D7', false},
+      {u'a', true},   {u'Z', true},       {u'7', true},       {u'_', false},      {u' ', false},
+      {u'가', true},  {u'漢', true},      {u'ア', true},      {u'é', true},       {u'ß', true},
+      {u'Ж', true},   {u'٣', true},       {u'\u00A0', false}, {u'€', false},      {u'。', false},
+      {u'、', false}, {u'\xD83D', false}, {u'\xDE00', false}, {u'\u00D7', false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsAlphaNumeric(c.unit), c.alnum) << int(c.unit);
 }
@@ -59,7 +59,10 @@ TEST(Text, CodePagesConvertAlike) {
     std::u16string text;
   } cases[] = {
       {kCodePageUtf8, "\xED\x95\x9C\xEA\xB8\x80 ok", u"한글 ok"},
-      {kCodePageUtf8, "a\xFF" "b", u"a\uFFFDb"},
+      {kCodePageUtf8,
+       "a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {kCodePageWindows1252, "caf\xE9 \x80 \x93quoted\x94 \x81", u"café € \u201Cquoted\u201D \u0081"},
       {kCodePageKorean, "\xC7\xD1\xB1\xDB \xB9\xAE\xBC\xAD", u"한글 문서"},
       {kCodePageJapanese, "\x93\xFA\x96\x7B\x8C\xEA \x83\x65\x83\x4C\x83\x58\x83\x67", u"日本語 テキスト"},
@@ -79,8 +82,8 @@ TEST(Text, AnsiCodePageFollowsTheLocale) {
   struct Case {
     std::string_view locale;
     uint32_t codePage;
-  } cases[] = {{"ko_KR.UTF-8", 949}, {"ko", 949}, {"ja_JP.eucJP", 932}, {"en_US.UTF-8", 1252},
-               {"C", 1252},           {"kok_IN", 1252}, {"", 1252}};
+  } cases[] = {{"ko_KR.UTF-8", 949}, {"ko", 949}, {"ja_JP.eucJP", 932}, {"en_US.UTF-8", 1252}, {"C", 1252},
+               {"kok_IN", 1252},     {"", 1252}};
   for (const auto& c : cases) EXPECT_EQ(AnsiCodePageForLocale(c.locale), c.codePage) << c.locale;
 }
 

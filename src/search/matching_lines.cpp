@@ -17,7 +17,7 @@ struct Match {
 };
 
 struct Line {
-  size_t start, end;           // end: the line's "\n" or the text's end
+  size_t start, end;            // end: the line's "\n" or the text's end
   size_t firstMatch, endMatch;  // into the sorted matches
   int distinct;
 };

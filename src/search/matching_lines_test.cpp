@@ -48,7 +48,9 @@ TEST(MatchingLines, MatchRunningPastTheWindowIsHighlightedUpToItsEnd) {
   auto lines = MatchingLines(text, u"\"9 abcdefghij\"", 1, 6);
   ASSERT_EQ(lines.size(), 1u);
   // The first match starts at 9; its window [7, 21) is as wide as the match needs.
-  EXPECT_EQ(lines[0].snippet, u"\u2026" u"789 abcdefghij");
+  EXPECT_EQ(lines[0].snippet,
+            u"\u2026"
+            u"789 abcdefghij");
   EXPECT_EQ(lines[0].ranges, (Ranges{{3, 15}}));
   lines = MatchingLines(u"ab cd ef gh", u"ab gh", 1, 4);
   EXPECT_EQ(lines[0].snippet, u"ab c\u2026");
@@ -68,7 +70,9 @@ TEST(MatchingLines, LooseCjkMatchesAndLineBreaks) {
 
 TEST(MatchingLines, CapsLinesAndCountsTheRest) {
   std::u16string text;
-  for (int i = 0; i < 61; ++i) text += u"line " + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26)) + u" word\n";
+  for (int i = 0; i < 61; ++i)
+    text +=
+        u"line " + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26)) + u" word\n";
   uint64_t remaining = 0;
   auto lines = MatchingLines(text, u"word", 60, 160, &remaining);
   EXPECT_EQ(lines.size(), 60u);

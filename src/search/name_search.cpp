@@ -211,13 +211,13 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
       break;
     case SortKey::Folder:
       std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
-        return Platform::CompareOrdinalIgnoreCase(folderPath(names[x].folder), folderPath(names[y].folder));
-      }));
+                          return Platform::CompareOrdinalIgnoreCase(folderPath(names[x].folder),
+                                                                    folderPath(names[y].folder));
+                        }));
       break;
     case SortKey::Modified:
-      std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
-        return Compare(names[x].lastWrite, names[y].lastWrite);
-      }));
+      std::partial_sort(first, middle, last,
+                        byKey([&](uint32_t x, uint32_t y) { return Compare(names[x].lastWrite, names[y].lastWrite); }));
       break;
     case SortKey::Size:
       std::partial_sort(first, middle, last,
@@ -225,8 +225,9 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
       break;
     case SortKey::Type:
       std::partial_sort(first, middle, last, byKey([&](uint32_t x, uint32_t y) {
-        return CompareFolded(ExtensionOf(nameOf(x)).value_or(""), ExtensionOf(nameOf(y)).value_or(""));
-      }));
+                          return CompareFolded(ExtensionOf(nameOf(x)).value_or(""),
+                                               ExtensionOf(nameOf(y)).value_or(""));
+                        }));
       break;
   }
 

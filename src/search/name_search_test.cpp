@@ -16,8 +16,12 @@ std::vector<std::u16string> PathsOf(const SearchResult& r) {
 class NameSearchTest : public testing::Test {
  protected:
   NameSearchTest() : index_(PathStyle::Windows) {}
-  void Put(std::u16string_view path, uint64_t lastWrite = 1, uint64_t size = 1) { index_.PutName(path, size, lastWrite); }
-  SearchResult Find(std::u16string_view query, SearchRequest request = {}) { return SearchNames(index_, query, request); }
+  void Put(std::u16string_view path, uint64_t lastWrite = 1, uint64_t size = 1) {
+    index_.PutName(path, size, lastWrite);
+  }
+  SearchResult Find(std::u16string_view query, SearchRequest request = {}) {
+    return SearchNames(index_, query, request);
+  }
   NameIndex index_;
 };
 
@@ -94,7 +98,8 @@ TEST_F(NameSearchTest, ExtensionsFolderScopePeriodAndKind) {
 
 TEST_F(NameSearchTest, CapAndColumnSorts) {
   for (int i = 0; i < 30; ++i) {
-    Put(u"C:\\d\\item" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26)) + u".log",
+    Put(u"C:\\d\\item" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26)) +
+            u".log",
         uint64_t(1000 - i), uint64_t(i));
   }
   SearchRequest request;
@@ -120,7 +125,8 @@ TEST_F(NameSearchTest, CapAndColumnSorts) {
 TEST_F(NameSearchTest, OnlySixtyFourWordsAreConsidered) {
   Put(u"C:\\x\\w64.txt");
   std::u16string line;
-  for (int i = 0; i < 64; ++i) line += u"w" + std::u16string(1, char16_t(u'0' + i / 10)) + std::u16string(1, char16_t(u'0' + i % 10)) + u" OR ";
+  for (int i = 0; i < 64; ++i)
+    line += u"w" + std::u16string(1, char16_t(u'0' + i / 10)) + std::u16string(1, char16_t(u'0' + i % 10)) + u" OR ";
   line += u"w64";  // the 65th word of the one group: ignored
   EXPECT_TRUE(Find(line).hits.empty());
   EXPECT_TRUE(Find(line + u" w64").hits.empty());  // a group whose only word is past the limit ends the search

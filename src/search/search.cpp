@@ -139,7 +139,9 @@ void Order(const IndexStore::View& view, std::vector<uint32_t>& ids, size_t need
   if (request.sortKey == SortKey::BestMatch) {
     std::vector<uint8_t> nameMatch(view.DocumentCount(), 0);
     for (uint32_t id : ids) nameMatch[id] = EveryGroupFound(ComposedFolded(parts.FileName(view.PathOf(id))), groups);
-    sortFirst([&](uint32_t a, uint32_t b) { return nameMatch[a] != nameMatch[b] ? nameMatch[a] > nameMatch[b] : newer(a, b); });
+    sortFirst([&](uint32_t a, uint32_t b) {
+      return nameMatch[a] != nameMatch[b] ? nameMatch[a] > nameMatch[b] : newer(a, b);
+    });
     return;
   }
   const bool asc = request.ascending;
@@ -170,11 +172,11 @@ void Order(const IndexStore::View& view, std::vector<uint32_t>& ids, size_t need
       break;
     case SortKey::Type:
       sortFirst(byKey([&](uint32_t a, uint32_t b) {
-        return parts.Compare(parts.Extension(view.PathOf(a)).value_or(u""), parts.Extension(view.PathOf(b)).value_or(u""));
+        return parts.Compare(parts.Extension(view.PathOf(a)).value_or(u""),
+                             parts.Extension(view.PathOf(b)).value_or(u""));
       }));
       break;
-    case SortKey::BestMatch:
-      break;
+    case SortKey::BestMatch: break;
   }
 }
 

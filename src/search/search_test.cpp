@@ -42,7 +42,8 @@ class SearchTest : public testing::Test {
     store_.Flush();
     std::u16string path = Platform::JoinPath(root_, u"text.dat", env_style_);
     std::unique_ptr<Platform::File> file;
-    Platform::OpenOptions rw{Platform::Access::ReadWrite, Platform::Disposition::OpenExisting, Platform::Share::All, false};
+    Platform::OpenOptions rw{Platform::Access::ReadWrite, Platform::Disposition::OpenExisting, Platform::Share::All,
+                             false};
     ASSERT_EQ(env_.OpenFile(path, rw, &file), Platform::IoStatus::Ok);
     uint64_t size = 0;
     ASSERT_EQ(file->GetSize(&size), Platform::IoStatus::Ok);
@@ -126,8 +127,8 @@ TEST_F(SearchTest, WordsJoinedToHangulByUnderscoreAreFoundByEitherPart) {
 TEST_F(SearchTest, TwoUnitWordsNeedNoTextButLongerOnesDo) {
   Add(u"/d/doc.txt", u"서울 시청 1,000");
   GarbleTexts();
-  EXPECT_EQ(Found(u"서울"), Paths{u"/d/doc.txt"});   // one exact bigram: the index answers
-  EXPECT_EQ(Found(u"1000"), Paths{u"/d/doc.txt"});   // the joined number term
+  EXPECT_EQ(Found(u"서울"), Paths{u"/d/doc.txt"});  // one exact bigram: the index answers
+  EXPECT_EQ(Found(u"1000"), Paths{u"/d/doc.txt"});  // the joined number term
   EXPECT_TRUE(Found(u"서울시청").empty());          // needs the text, which cannot be read
   EXPECT_TRUE(Found(u"1,000").empty());
 }
@@ -141,7 +142,8 @@ TEST_F(SearchTest, UnreadableTextStillMatchesThroughFileAndFolderNames) {
 }
 
 TEST_F(SearchTest, CapCandidatesAndCompleteness) {
-  for (int i = 0; i < 2500; ++i) Add(u"/d/f" + std::u16string(1, char16_t(0x4E00 + i)) + u".txt", u"common report", uint64_t(i));
+  for (int i = 0; i < 2500; ++i)
+    Add(u"/d/f" + std::u16string(1, char16_t(0x4E00 + i)) + u".txt", u"common report", uint64_t(i));
   SearchResult r = Run(u"report");
   EXPECT_EQ(r.hits.size(), 1000u);
   EXPECT_EQ(r.candidates, 2500u);
@@ -171,7 +173,8 @@ TEST_F(SearchTest, BestMatchPutsNameMatchesFirstThenNewest) {
   Add(u"/d/other.txt", u"budget plan", 400);
   std::vector<std::u16string> order;
   for (const Hit& h : Run(u"budget plan").hits) order.push_back(h.path);
-  EXPECT_EQ(order, (std::vector<std::u16string>{u"/d/budget plan.txt", u"/d/other.txt", u"/d/notes.txt", u"/d/budget.txt"}));
+  EXPECT_EQ(order,
+            (std::vector<std::u16string>{u"/d/budget plan.txt", u"/d/other.txt", u"/d/notes.txt", u"/d/budget.txt"}));
   EXPECT_TRUE(NameSatisfies(u"Budget Plan.docx", u"plan budget"));
   EXPECT_FALSE(NameSatisfies(u"budget.docx", u"plan budget"));
   EXPECT_FALSE(NameSatisfies(u"budget.docx", u""));
@@ -202,8 +205,13 @@ TEST_F(SearchTest, ColumnSortsFallBackToNewest) {
 // the document search orders, under best match the file-name matches first.
 TEST(MergeHits, OneOrderForDocumentsAndNames) {
   auto hit = [](std::u16string path, uint64_t size, uint64_t lastWrite, uint32_t id) {
-    return Hit{id, std::move(path), size, lastWrite, id == kNoDocument ? DocKind::None : DocKind::Text,
-               ExtractOutcome::Read, 0};
+    return Hit{id,
+               std::move(path),
+               size,
+               lastWrite,
+               id == kNoDocument ? DocKind::None : DocKind::Text,
+               ExtractOutcome::Read,
+               0};
   };
   const std::vector<Hit> documents = {hit(u"/d/report.txt", 30, 1, 0), hit(u"/d/a.txt", 10, 3, 1)};
   const std::vector<Hit> names = {hit(u"/n/b.bin", 20, 2, kNoDocument), hit(u"/n/Report.zip", 10, 4, kNoDocument)};
@@ -262,7 +270,8 @@ TEST_F(SearchTest, SearchesRunWhileTheWriterAddsAndFlushes) {
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int i = 0; i < 3000; ++i) {
-      Add(u"/d/" + std::u16string(1, char16_t(0x4E00 + i)) + u".txt", i % 2 ? u"서울 시청 odd" : u"서울시청 even", uint64_t(i));
+      Add(u"/d/" + std::u16string(1, char16_t(0x4E00 + i)) + u".txt", i % 2 ? u"서울 시청 odd" : u"서울시청 even",
+          uint64_t(i));
       if (i % 700 == 0) store_.Flush();
     }
     done = true;

@@ -14,13 +14,13 @@ enum class SortKey : uint8_t { BestMatch = 0, Name = 1, Folder = 2, Modified = 3
 
 struct SearchRequest {
   uint64_t maxResults = 1000;
-  DocKind kind = DocKind::None;  // None: every document; else the family to keep
+  DocKind kind = DocKind::None;            // None: every document; else the family to keep
   std::vector<std::u16string> extensions;  // without the dot; empty: any
   SortKey sortKey = SortKey::BestMatch;
   bool ascending = false;
-  uint64_t modifiedFrom = 0;            // [from, to) on lastWrite;
-  uint64_t modifiedTo = ~uint64_t(0);   // 0 and all ones mean any time
-  std::u16string folder;                // empty: anywhere
+  uint64_t modifiedFrom = 0;           // [from, to) on lastWrite;
+  uint64_t modifiedTo = ~uint64_t(0);  // 0 and all ones mean any time
+  std::u16string folder;               // empty: anywhere
 };
 
 struct SearchResult {

@@ -158,11 +158,10 @@ CORVAN_AVX2 void FoldAvx2(char16_t* units, size_t count) {
   for (; i + 16 <= count; i += 16) {
     auto* p = reinterpret_cast<__m256i*>(units + i);
     __m256i v = _mm256_loadu_si256(p);
-    __m256i special = _mm256_or_si256(
-        _mm256_or_si256(InRange(v, 0x00A0, 0x052F), InRange(v, 0xFF01, 0xFF5E)),
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x2007)),
-                                        _mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x202F))),
-                        _mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x3000))));
+    __m256i special = _mm256_or_si256(_mm256_or_si256(InRange(v, 0x00A0, 0x052F), InRange(v, 0xFF01, 0xFF5E)),
+                                      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x2007)),
+                                                                      _mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x202F))),
+                                                      _mm256_cmpeq_epi16(v, _mm256_set1_epi16(0x3000))));
     if (!_mm256_testz_si256(special, special)) {
       for (size_t k = i; k < i + 16; ++k) units[k] = fold[units[k]];
       continue;
@@ -184,8 +183,8 @@ CORVAN_AVX2 size_t FindAvx2(std::u16string_view text, std::u16string_view patter
   for (; i + m + 15 <= n; i += 16) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + m - 1));
-    uint32_t mask = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a, first),
-                                                                   _mm256_cmpeq_epi16(b, last))));
+    uint32_t mask =
+        uint32_t(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a, first), _mm256_cmpeq_epi16(b, last))));
     while (mask) {
       size_t k = size_t(__builtin_ctz(mask)) / 2;
       if (std::memcmp(s + i + k + 1, pattern.data() + 1, (m > 2 ? m - 2 : 0) * sizeof(char16_t)) == 0) return i + k;

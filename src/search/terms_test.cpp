@@ -28,11 +28,11 @@ TEST(CollectTerms, WorkedExamples) {
     Terms terms;
   } cases[] = {
       {u"대한민국", {u"대한", u"한민", u"민국", u"국"}},
-      {u"대한 민국", {u"대한", u"한", u"민국", u"국", u"한민"}},  // bridging bigram
+      {u"대한 민국", {u"대한", u"한", u"민국", u"국", u"한민"}},             // bridging bigram
       {u"대한\u3000\u00A0민국", {u"대한", u"한", u"민국", u"국", u"한민"}},  // folded spaces bridge too
-      {u"대한    민국", {u"대한", u"한", u"민국", u"국", u"한민"}},  // four spaces still bridge
-      {u"대한     민국", {u"대한", u"한", u"민국", u"국"}},  // five do not
-      {u"대한, 민국", {u"대한", u"한", u"민국", u"국"}},  // punctuation does not
+      {u"대한    민국", {u"대한", u"한", u"민국", u"국", u"한민"}},          // four spaces still bridge
+      {u"대한     민국", {u"대한", u"한", u"민국", u"국"}},                  // five do not
+      {u"대한, 민국", {u"대한", u"한", u"민국", u"국"}},                     // punctuation does not
       {u"東京タワー", {u"東京", u"京タ", u"タワ", u"ワー", u"ー"}},
       {u"가", {u"가"}},
       {u"1,234,567", {u"1", u"234", u"567", u"1234567"}},
@@ -49,7 +49,8 @@ TEST(CollectTerms, WorkedExamples) {
       {u"漢字kanji混在", {u"漢字", u"字", u"kanji", u"混在", u"在"}},
       {u"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(TermsOf(c.text), Sorted(c.terms)) << testing::PrintToString(std::u16string(c.text));
+  for (const auto& c : cases)
+    EXPECT_EQ(TermsOf(c.text), Sorted(c.terms)) << testing::PrintToString(std::u16string(c.text));
 }
 
 TEST(CollectTerms, LongWordsAndNumbersAreCutAt32Units) {
@@ -83,18 +84,19 @@ TEST(CollectTerms, IdentifierPartsComeWithTheWholeWord) {
       {u"세액_a", {u"세액", u"액", u"_a"}},
       {u"세액 _report", {u"세액", u"액", u"_report"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(TermsOf(c.text), Sorted(c.terms)) << testing::PrintToString(std::u16string(c.text));
+  for (const auto& c : cases)
+    EXPECT_EQ(TermsOf(c.text), Sorted(c.terms)) << testing::PrintToString(std::u16string(c.text));
 }
 
 TEST(Fold, Table) {
   struct Case {
     char16_t in, out;
   } cases[] = {
-      {u'A', u'a'},      {u'Z', u'z'},      {u'a', u'a'},      {u'\u00C9', u'\u00E9'}, {u'\u00D7', u'\u00D7'},
-      {u'\u00DE', u'\u00FE'}, {u'\u00DF', u'\u00DF'}, {u'\u00A0', u' '},  {u'\u2007', u' '},  {u'\u202F', u' '},
-      {u'\u3000', u' '}, {u'Ａ', u'a'},      {u'Ｚ', u'z'},      {u'ａ', u'a'},      {u'１', u'1'},
-      {u'！', u'!'},      {u'～', u'~'},      {u'｟', u'｟'},     {u'Σ', u'σ'},      {u'Ж', u'ж'},
-      {u'한', u'한'},     {u'\xD800', u'\xD800'},
+      {u'A', u'a'},           {u'Z', u'z'},           {u'a', u'a'},      {u'\u00C9', u'\u00E9'}, {u'\u00D7', u'\u00D7'},
+      {u'\u00DE', u'\u00FE'}, {u'\u00DF', u'\u00DF'}, {u'\u00A0', u' '}, {u'\u2007', u' '},      {u'\u202F', u' '},
+      {u'\u3000', u' '},      {u'Ａ', u'a'},          {u'Ｚ', u'z'},     {u'ａ', u'a'},          {u'１', u'1'},
+      {u'！', u'!'},          {u'～', u'~'},          {u'｟', u'｟'},    {u'Σ', u'σ'},           {u'Ж', u'ж'},
+      {u'한', u'한'},         {u'\xD800', u'\xD800'},
   };
   for (const auto& c : cases) EXPECT_EQ(FoldUnit(c.in), c.out) << int(c.in);
 }
@@ -105,9 +107,9 @@ TEST(Fold, VectorAndScalarPathsAgreeOnRandomInput) {
   for (int round = 0; round < 200; ++round) {
     std::u16string text(rng() % 100, u'\0');  // some blocks of 16, some tails
     // Mostly ASCII, with units from around every range the fold table changes.
-    static const std::pair<char16_t, char16_t> ranges[] = {
-        {0x20, 0x7F}, {0x20, 0x7F}, {0x20, 0x7F}, {0x80, 0x600}, {0x2000, 0x2030},
-        {0x2FFF, 0x3001}, {0xAC00, 0xD7A3}, {0xFF00, 0xFF60}, {0x0000, 0xFFFF}};
+    static const std::pair<char16_t, char16_t> ranges[] = {{0x20, 0x7F},     {0x20, 0x7F},     {0x20, 0x7F},
+                                                           {0x80, 0x600},    {0x2000, 0x2030}, {0x2FFF, 0x3001},
+                                                           {0xAC00, 0xD7A3}, {0xFF00, 0xFF60}, {0x0000, 0xFFFF}};
     for (auto& u : text) {
       auto [lo, hi] = ranges[rng() % std::size(ranges)];
       u = char16_t(lo + rng() % (hi - lo + 1));
@@ -180,10 +182,9 @@ TEST(Squeeze, Examples) {
   struct Case {
     std::u16string_view in, out;
   } cases[] = {
-      {u"대한 민국", u"대한민국"},   {u"대한 \t 민국", u"대한민국"}, {u"1,000", u"1000"},
-      {u"1, 000", u"1, 000"},        {u"foo bar", u"foo bar"},       {u"1.000.000", u"1000000"},
-      {u"1..0", u"1..0"},            {u" 1,0", u" 10"},              {u"대한 ", u"대한 "},
-      {u"대한 - 민국", u"대한 - 민국"}, {u",1", u",1"},              {u"", u""},
+      {u"대한 민국", u"대한민국"}, {u"대한 \t 민국", u"대한민국"},   {u"1,000", u"1000"}, {u"1, 000", u"1, 000"},
+      {u"foo bar", u"foo bar"},    {u"1.000.000", u"1000000"},       {u"1..0", u"1..0"},  {u" 1,0", u" 10"},
+      {u"대한 ", u"대한 "},        {u"대한 - 민국", u"대한 - 민국"}, {u",1", u",1"},      {u"", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(SqueezeForMatch(c.in), c.out) << testing::PrintToString(std::u16string(c.in));
 }
@@ -207,13 +208,14 @@ TEST(FindLoose, Examples) {
       {u"서울과 시청", u"서울시청", 0, std::nullopt, 0},
       {u"서울 시청", u"서울시청", 0, 0, 5},
       {u"x report y report", u"report", 3, 11, 6},
-      {u"foo  bar", u"foo bar", 0, std::nullopt, 0},  // Latin spaces must match exactly
+      {u"foo  bar", u"foo bar", 0, std::nullopt, 0},      // Latin spaces must match exactly
       {u"abc 대한 abc 대한민국", u"대한민국", 0, 11, 4},  // a failed candidate moves on
       {u"ab", u"abc", 0, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     auto m = FindLoose(c.text, c.pattern, c.from);
-    std::string label = testing::PrintToString(std::u16string(c.text)) + " / " + testing::PrintToString(std::u16string(c.pattern));
+    std::string label =
+        testing::PrintToString(std::u16string(c.text)) + " / " + testing::PrintToString(std::u16string(c.pattern));
     ASSERT_EQ(m.has_value(), c.position.has_value()) << label;
     if (m) {
       EXPECT_EQ(m->position, *c.position) << label;
@@ -251,7 +253,8 @@ TEST(TermSet, InsertsEachTermOnce) {
 }
 
 TEST(CharClasses, CjkAndWordCharacters) {
-  for (char16_t u : {u'\u1100', u'\u11FF', u'\u3041', u'\u30FF', u'\u3131', u'\u3400', u'\u4E00', u'\u9FFF', u'\uAC00', u'\uD7A3', u'\uF900'}) {
+  for (char16_t u : {u'\u1100', u'\u11FF', u'\u3041', u'\u30FF', u'\u3131', u'\u3400', u'\u4E00', u'\u9FFF', u'\uAC00',
+                     u'\uD7A3', u'\uF900'}) {
     EXPECT_TRUE(IsCjk(u)) << int(u);
     EXPECT_TRUE(IsWordChar(u)) << int(u);
   }

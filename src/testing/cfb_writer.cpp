@@ -23,9 +23,7 @@ bool SiblingLess(const std::u16string& a, const std::u16string& b) {
   return false;
 }
 
-void PadTo(std::vector<uint8_t>& v, size_t multiple) {
-  v.resize((v.size() + multiple - 1) / multiple * multiple, 0);
-}
+void PadTo(std::vector<uint8_t>& v, size_t multiple) { v.resize((v.size() + multiple - 1) / multiple * multiple, 0); }
 
 }  // namespace
 

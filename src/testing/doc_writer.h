@@ -12,14 +12,14 @@
 namespace Corvan::Testing {
 
 struct DocPiece {
-  std::u16string text;     // for 8-bit pieces every unit must be below 256
-  bool eightBit = false;   // stored "compressed": one byte per character
+  std::u16string text;    // for 8-bit pieces every unit must be below 256
+  bool eightBit = false;  // stored "compressed": one byte per character
 };
 
 struct DocDocument {
   std::vector<DocPiece> pieces;
   uint16_t nFib = 193;
-  uint16_t flags = 0x0200;  // bit 9: the table stream is "1Table"
+  uint16_t flags = 0x0200;                                 // bit 9: the table stream is "1Table"
   std::vector<uint8_t> clxPrefix = {1, 2, 0, 0x11, 0x22};  // property blocks before the piece table
 };
 

@@ -28,8 +28,8 @@ void PutHwpRecord(std::vector<uint8_t>& out, uint16_t tag, uint16_t level, Bytes
 
 std::u16string HwpControl(char16_t code, const char (&id)[5]) {
   // The control id: its four letters, the first in the high byte, as a little-endian u32.
-  uint32_t v = uint32_t(uint8_t(id[0])) << 24 | uint32_t(uint8_t(id[1])) << 16 | uint32_t(uint8_t(id[2])) << 8 |
-               uint8_t(id[3]);
+  uint32_t v =
+      uint32_t(uint8_t(id[0])) << 24 | uint32_t(uint8_t(id[1])) << 16 | uint32_t(uint8_t(id[2])) << 8 | uint8_t(id[3]);
   return {code, char16_t(v & 0xFFFF), char16_t(v >> 16), 0, 0, 0, 0, code};
 }
 

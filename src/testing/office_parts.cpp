@@ -23,8 +23,9 @@ std::string Concat(std::initializer_list<std::string_view> pieces) {
 std::vector<uint8_t> Package(const std::vector<Part>& parts) {
   ZipWriter zip;
   zip.Add("[Content_Types].xml",
-          Concat({kDeclaration, "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"}));
+          Concat({kDeclaration,
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"}));
   for (const Part& part : parts) zip.Add(part.first, part.second);
   return zip.Finish().bytes;
 }
@@ -46,8 +47,9 @@ std::string XmlEscape(std::string_view text) {
 std::string WordParagraphs(const std::vector<std::string_view>& paragraphs) {
   std::string s;
   for (std::string_view p : paragraphs) {
-    s += Concat({"<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">",
-                 XmlEscape(p), "</w:t></w:r></w:p>"});
+    s += Concat(
+        {"<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">",
+         XmlEscape(p), "</w:t></w:r></w:p>"});
   }
   return s;
 }
@@ -132,13 +134,15 @@ std::string SharedStringsXml(const std::vector<std::string_view>& strings) {
   return s + "</sst>";
 }
 
-std::string StylesXml(const std::vector<std::pair<int, std::string_view>>& formats, const std::vector<int>& cellFormats) {
+std::string StylesXml(const std::vector<std::pair<int, std::string_view>>& formats,
+                      const std::vector<int>& cellFormats) {
   std::string s = Concat({kDeclaration, "<styleSheet ", kSheetNamespace, "><numFmts>"});
   for (const auto& [id, code] : formats) {
     s += Concat({"<numFmt numFmtId=\"", std::to_string(id), "\" formatCode=\"", XmlEscape(code), "\"/>"});
   }
   s += "</numFmts><cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>";
-  for (int id : cellFormats) s += Concat({"<xf numFmtId=\"", std::to_string(id), "\" fontId=\"0\" applyNumberFormat=\"1\"/>"});
+  for (int id : cellFormats)
+    s += Concat({"<xf numFmtId=\"", std::to_string(id), "\" fontId=\"0\" applyNumberFormat=\"1\"/>"});
   return s + "</cellXfs></styleSheet>";
 }
 

@@ -45,6 +45,7 @@ std::vector<uint8_t> HwpxPackage(const std::vector<std::string>& sections, std::
 std::string WorkbookXml(const std::vector<std::string_view>& sheetNames);
 std::string WorksheetXml(std::string_view rowsXml);
 std::string SharedStringsXml(const std::vector<std::string_view>& strings);
-std::string StylesXml(const std::vector<std::pair<int, std::string_view>>& formats, const std::vector<int>& cellFormats);
+std::string StylesXml(const std::vector<std::pair<int, std::string_view>>& formats,
+                      const std::vector<int>& cellFormats);
 
 }  // namespace Corvan::Testing

@@ -33,8 +33,8 @@ void PdfWriter::Set(int number, std::string body) { bodies_[size_t(number - 1)] 
 
 int PdfWriter::AddStream(std::string_view entries, std::string_view data, bool compress) {
   std::string stored = compress ? Deflate(data) : std::string(data);
-  std::string body = "<< " + std::string(entries) + (compress ? " /Filter /FlateDecode" : "") +
-                     " /Length " + std::to_string(stored.size()) + " >>\nstream\n" + stored + "\nendstream";
+  std::string body = "<< " + std::string(entries) + (compress ? " /Filter /FlateDecode" : "") + " /Length " +
+                     std::to_string(stored.size()) + " >>\nstream\n" + stored + "\nendstream";
   return Add(std::move(body));
 }
 
@@ -65,7 +65,8 @@ std::vector<uint8_t> PdfWriter::Finish(PdfXref xref) {
     offsets.push_back(file.size());
     file += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
   }
-  std::string trailer = "<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(catalog) + " 0 R >>";
+  std::string trailer =
+      "<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(catalog) + " 0 R >>";
   if (xref == PdfXref::None) {
     file += "trailer\n" + trailer + "\n%%EOF\n";
   } else {

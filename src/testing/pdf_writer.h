@@ -32,8 +32,7 @@ class PdfWriter {
 
   // A page drawing `content` with `resources` (a dictionary's source text), plus
   // any further page entries. Pages are kept in the order added.
-  int AddPage(std::string_view content, std::string_view resources, std::string_view extra = {},
-              bool compress = false);
+  int AddPage(std::string_view content, std::string_view resources, std::string_view extra = {}, bool compress = false);
   // The catalog points at this page tree (built by the caller) instead of one over
   // the pages added.
   void PageTree(int root) { pageTree_ = root; }

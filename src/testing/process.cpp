@@ -70,7 +70,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const ProcessOpti
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  for (const auto& [name, value] : options.environment) SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
+  for (const auto& [name, value] : options.environment)
+    SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
 
   std::wstring command;
   for (const auto& a : args) command += (command.empty() ? L"" : L" ") + Quote(Wide(a));

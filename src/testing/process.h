@@ -14,7 +14,7 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string input;  // written to its standard input, which is then closed
+  std::string input;                                             // written to its standard input, which is then closed
   std::vector<std::pair<std::string, std::string>> environment;  // added to this process's
   unsigned timeoutMs = 120000;
   // When this becomes true the program is interrupted as by Ctrl+C (SIGINT; on

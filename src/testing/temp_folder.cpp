@@ -30,8 +30,9 @@ TempFolder::TempFolder() {
   static std::atomic<uint64_t> counter{0};
   std::u16string base = SystemTempFolder(env);
   for (;;) {
-    path_ = Platform::JoinPath(base, u"corvan-test-" + Number(env.NowFileTime() % 1000000007) + u"-" + Number(++counter),
-                               kHostPathStyle);
+    path_ =
+        Platform::JoinPath(base, u"corvan-test-" + Number(env.NowFileTime() % 1000000007) + u"-" + Number(++counter),
+                           kHostPathStyle);
     Platform::FileInfo info;
     if (env.GetFileInfo(path_, &info) == Platform::IoStatus::NotFound &&
         env.CreateFolder(path_) == Platform::IoStatus::Ok) {

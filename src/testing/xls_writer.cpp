@@ -83,7 +83,8 @@ void PutSst(std::vector<uint8_t>& out, const std::vector<std::u16string>& string
       first = false;
     }
   }
-  for (size_t i = 0; i < records.size(); ++i) PutBiffRecord(out, i == 0 ? XlsType::kSst : XlsType::kContinue, records[i]);
+  for (size_t i = 0; i < records.size(); ++i)
+    PutBiffRecord(out, i == 0 ? XlsType::kSst : XlsType::kContinue, records[i]);
 }
 
 void PutLabelSst(std::vector<uint8_t>& out, uint16_t row, uint16_t col, uint32_t isst, uint16_t ixfe) {
@@ -126,8 +127,8 @@ void PutMulRk(std::vector<uint8_t>& out, uint16_t row, uint16_t firstCol,
 void PutFormula(std::vector<uint8_t>& out, uint16_t row, uint16_t col, double cachedValue, uint16_t ixfe) {
   std::vector<uint8_t> p = CellHeader(row, col, ixfe);
   PutDouble(p, cachedValue);
-  PutU16(p, 0);                                     // flags
-  PutU32(p, 0);                                     // chn
+  PutU16(p, 0);                                       // flags
+  PutU32(p, 0);                                       // chn
   std::vector<uint8_t> formula = {3, 0, 0x1E, 1, 0};  // cce, then "1" as an integer token
   p.insert(p.end(), formula.begin(), formula.end());
   PutBiffRecord(out, XlsType::kFormula, p);

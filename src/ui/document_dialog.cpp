@@ -70,7 +70,8 @@ WholeDocumentText SplitWholeDocument(std::u16string_view text, std::u16string_vi
 float WholeDocumentViewerHeight(const W::Host* owner, bool ownerOnScreen) {
   if (!owner || !ownerOnScreen) return kDefaultViewerHeight;
   W::Size client = owner->clientSize();
-  std::optional<W::MonitorInfo> monitor = W::PlatformServices().MonitorAt(owner->ToScreen({client.width / 2, client.height / 2}));
+  std::optional<W::MonitorInfo> monitor =
+      W::PlatformServices().MonitorAt(owner->ToScreen({client.width / 2, client.height / 2}));
   if (!monitor || monitor->dpi <= 0) return kDefaultViewerHeight;
   return std::clamp(monitor->workArea.height * 96 / monitor->dpi - 260, 320.0f, 760.0f);
 }

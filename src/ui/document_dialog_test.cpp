@@ -217,8 +217,8 @@ TEST_F(WholeDocumentDialogTest, OpenWholeDocumentTitlesTheDialogWithTheFileName)
     ASSERT_NE(viewer, nullptr);
     viewerHeight = viewer->size().height;
   };
-  OpenWholeDocument(&owner, false, Platform::kHostPathStyle == Platform::PathStyle::Windows ? u"C:\\a\\notes.txt"
-                                                                                           : u"/a/notes.txt",
+  OpenWholeDocument(&owner, false,
+                    Platform::kHostPathStyle == Platform::PathStyle::Windows ? u"C:\\a\\notes.txt" : u"/a/notes.txt",
                     u"some text", u"text");
   EXPECT_EQ(title, u"notes.txt");
   EXPECT_FLOAT_EQ(viewerHeight, 520);

@@ -27,8 +27,9 @@ namespace Corvan::Search::App {
 
 // The folder the user chose, or nothing when the picker was cancelled or could not
 // be shown. `initialFolder` may be empty.
-using FolderPicker = std::function<std::optional<std::u16string>(
-    ::Corvan::Widget::Host* owner, const std::u16string& title, const std::u16string& initialFolder)>;
+using FolderPicker =
+    std::function<std::optional<std::u16string>(::Corvan::Widget::Host* owner, const std::u16string& title,
+                                                const std::u16string& initialFolder)>;
 
 // The installed picker, else the system's (none outside Windows).
 std::optional<std::u16string> PickFolder(::Corvan::Widget::Host* owner, const std::u16string& title,

@@ -14,7 +14,7 @@ namespace W = ::Corvan::Widget;
 
 namespace {
 
-constexpr float kInset = 14;       // blocks start here, and the content ends this far below the last
+constexpr float kInset = 14;  // blocks start here, and the content ends this far below the last
 constexpr float kBarX = 6;
 constexpr float kUnboundedWidth = 360;
 constexpr float kHighlightRadius = 3;
@@ -63,8 +63,8 @@ HighlightRanges FindHighlights(std::u16string_view text, const std::vector<std::
 
 PreviewView::PreviewView() { SetRole(W::Role::Text); }
 
-void PreviewView::Show(std::u16string name, std::u16string folder, std::vector<MatchLine> lines,
-                       std::u16string message, HighlightRanges nameRanges, HighlightRanges folderRanges) {
+void PreviewView::Show(std::u16string name, std::u16string folder, std::vector<MatchLine> lines, std::u16string message,
+                       HighlightRanges nameRanges, HighlightRanges folderRanges) {
   name_ = std::move(name);
   folder_ = std::move(folder);
   lines_ = std::move(lines);

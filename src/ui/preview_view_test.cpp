@@ -218,8 +218,8 @@ TEST_F(PreviewViewTest, ScrollerKeysMoveByPageStepAndToTheEnds) {
   struct Step {
     uint32_t key;
     float expected;
-  } steps[] = {{W::Key::PageDown, 260}, {W::Key::Down, 300}, {W::Key::Up, 260}, {W::Key::PageUp, 0},
-               {W::Key::End, bottom},   {W::Key::Home, 0}};
+  } steps[] = {{W::Key::PageDown, 260}, {W::Key::Down, 300},   {W::Key::Up, 260},
+               {W::Key::PageUp, 0},     {W::Key::End, bottom}, {W::Key::Home, 0}};
   for (const Step& s : steps) {
     EXPECT_TRUE(host.PressKey(s.key));
     EXPECT_NEAR(viewer->offset().y, s.expected, kTol) << "key " << s.key;
@@ -284,7 +284,8 @@ TEST_F(BuildPreviewTest, NameAndFolderWithTheirOwnHighlights) {
 TEST_F(BuildPreviewTest, MatchingLinesLoseLeadingSpacesAndCountTheRest) {
   std::u16string text = u"   indented budget line\n";
   for (int i = 0; i < 65; ++i) text += u"budget " + Num(i) + u"\n";
-  PreviewContent c = BuildPreviewContent({1, u"C:\\b.txt", DocKind::Text}, text, u"budget", Platform::PathStyle::Windows);
+  PreviewContent c =
+      BuildPreviewContent({1, u"C:\\b.txt", DocKind::Text}, text, u"budget", Platform::PathStyle::Windows);
   ASSERT_EQ(c.lines.size(), 60u);
   EXPECT_EQ(c.lines[0].snippet, u"indented budget line");
   EXPECT_EQ(c.lines[0].ranges, (HighlightRanges{{9, 15}}));
@@ -320,8 +321,8 @@ TEST_F(BuildPreviewTest, TheNoteNamesWhatIsLeftOrWhyNoTextIsShown) {
 }
 
 TEST_F(BuildPreviewTest, AFileFoundByNameShowsNoLinesEvenWithText) {
-  PreviewContent c = BuildPreviewContent({-1, u"C:\\x\\word.bin", DocKind::None}, u"word word", u"word",
-                                         Platform::PathStyle::Windows);
+  PreviewContent c =
+      BuildPreviewContent({-1, u"C:\\x\\word.bin", DocKind::None}, u"word word", u"word", Platform::PathStyle::Windows);
   EXPECT_TRUE(c.lines.empty());
   EXPECT_EQ(c.name, u"word.bin");
   EXPECT_EQ(c.nameRanges, (HighlightRanges{{0, 4}}));

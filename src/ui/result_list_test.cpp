@@ -23,12 +23,18 @@ using Calls = std::vector<std::u16string>;
 
 TEST(OpenRuleTest, OpenRulesFollowTheExtension) {
   const std::pair<std::u16string_view, OpenRule> cases[] = {
-      {u"C:\\dl\\setup.exe", OpenRule::ShowLocation}, {u"C:\\dl\\SETUP.EXE", OpenRule::ShowLocation},
-      {u"C:\\dl\\x.msi", OpenRule::ShowLocation},     {u"C:\\dl\\x.scr", OpenRule::ShowLocation},
-      {u"C:\\s\\run.ps1", OpenRule::Edit},            {u"C:\\s\\a.BAT", OpenRule::Edit},
-      {u"C:\\s\\tool.py", OpenRule::Edit},            {u"C:\\s\\x.reg", OpenRule::Edit},
-      {u"C:\\d\\report.docx", OpenRule::Default},     {u"C:\\d\\exe", OpenRule::Default},
-      {u"C:\\tools.exe\\readme", OpenRule::Default},  {u"C:\\d\\x.exe.txt", OpenRule::Default},
+      {u"C:\\dl\\setup.exe", OpenRule::ShowLocation},
+      {u"C:\\dl\\SETUP.EXE", OpenRule::ShowLocation},
+      {u"C:\\dl\\x.msi", OpenRule::ShowLocation},
+      {u"C:\\dl\\x.scr", OpenRule::ShowLocation},
+      {u"C:\\s\\run.ps1", OpenRule::Edit},
+      {u"C:\\s\\a.BAT", OpenRule::Edit},
+      {u"C:\\s\\tool.py", OpenRule::Edit},
+      {u"C:\\s\\x.reg", OpenRule::Edit},
+      {u"C:\\d\\report.docx", OpenRule::Default},
+      {u"C:\\d\\exe", OpenRule::Default},
+      {u"C:\\tools.exe\\readme", OpenRule::Default},
+      {u"C:\\d\\x.exe.txt", OpenRule::Default},
   };
   for (const auto& [path, rule] : cases) {
     EXPECT_EQ(OpenRuleFor(path), rule) << std::string(path.begin(), path.end());
@@ -37,9 +43,8 @@ TEST(OpenRuleTest, OpenRulesFollowTheExtension) {
 
 struct RowCommandsTest : ::testing::Test {
   RowCommands Make(bool automation) {
-    return RowCommands(shell, [this] { return nowMs; }, [this](std::u16string_view line) {
-      trace.emplace_back(line);
-    }, automation);
+    return RowCommands(
+        shell, [this] { return nowMs; }, [this](std::u16string_view line) { trace.emplace_back(line); }, automation);
   }
   RecordingShell shell;
   double nowMs = 5000;
@@ -162,7 +167,8 @@ TEST(RowMenuTest, SortChoicesStartInTheColumnsDirectionAndFlip) {
 struct ResultListTest : ::testing::Test {
   ResultListTest()
       : rows(Platform::PathStyle::Windows, {}),
-        commands(shell, [this] { return host.Now() * 1000; }, {}, false) {
+        commands(
+            shell, [this] { return host.Now() * 1000; }, {}, false) {
     list = host.SetRoot(std::make_unique<ResultList>());
     list->SetSmoothScrolling(false);
     list->SetRows(&rows);
@@ -204,8 +210,7 @@ TEST_F(ResultListTest, FiveColumnsWithTheirTitlesWidthsAndAlignment) {
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(columns[i].title, titles[i]);
     EXPECT_EQ(columns[i].width, widths[i]);
-    EXPECT_EQ(columns[i].alignment,
-              i == 3 ? Toolkit::TextAlignment::Trailing : Toolkit::TextAlignment::Leading);
+    EXPECT_EQ(columns[i].alignment, i == 3 ? Toolkit::TextAlignment::Trailing : Toolkit::TextAlignment::Leading);
   }
   EXPECT_EQ(list->AccessAutomationId(), u"search.results");
   EXPECT_EQ(list->AccessName(), u"Search results");

@@ -121,7 +121,8 @@ std::u16string DateCell(uint64_t fileTime) {
   FILETIME utcTime{DWORD(fileTime & 0xFFFFFFFF), DWORD(fileTime >> 32)};
   SYSTEMTIME utc;
   SYSTEMTIME local;
-  if (!FileTimeToSystemTime(&utcTime, &utc) || !SystemTimeToTzSpecificLocalTime(zoneRead ? &zone : nullptr, &utc, &local)) {
+  if (!FileTimeToSystemTime(&utcTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(zoneRead ? &zone : nullptr, &utc, &local)) {
     return {};
   }
   char buffer[32];

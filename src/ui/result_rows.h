@@ -26,7 +26,13 @@ namespace Corvan::Search::App {
 namespace Toolkit = ::Corvan::Widget;
 
 // Column ids, which are also the columns' positions.
-enum ResultColumn : int32_t { kNameColumn = 0, kFolderColumn = 1, kModifiedColumn = 2, kSizeColumn = 3, kTypeColumn = 4 };
+enum ResultColumn : int32_t {
+  kNameColumn = 0,
+  kFolderColumn = 1,
+  kModifiedColumn = 2,
+  kSizeColumn = 3,
+  kTypeColumn = 4
+};
 constexpr int32_t kResultColumnCount = 5;
 
 struct ResultRow {

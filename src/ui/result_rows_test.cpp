@@ -29,9 +29,13 @@ std::vector<std::u16string> Column(const ResultRows& rows, int32_t column) {
 }
 
 TEST(ResultCellsTest, SizesAreKilobytesRoundedUpWithGroupedDigits) {
-  const std::pair<uint64_t, std::u16string_view> cases[] = {
-      {0, u"0 KB"}, {1, u"1 KB"}, {1024, u"1 KB"}, {1025, u"2 KB"}, {1536, u"2 KB"},
-      {1048576, u"1,024 KB"}, {5ull * 1024 * 1024 * 1024, u"5,242,880 KB"}};
+  const std::pair<uint64_t, std::u16string_view> cases[] = {{0, u"0 KB"},
+                                                            {1, u"1 KB"},
+                                                            {1024, u"1 KB"},
+                                                            {1025, u"2 KB"},
+                                                            {1536, u"2 KB"},
+                                                            {1048576, u"1,024 KB"},
+                                                            {5ull * 1024 * 1024 * 1024, u"5,242,880 KB"}};
   for (const auto& [size, text] : cases) EXPECT_EQ(SizeCell(size), text) << size;
 }
 
@@ -41,8 +45,8 @@ TEST(ResultCellsTest, NameFolderAndTypeOfWindowsPaths) {
   };
   const Case cases[] = {
       {u"C:\\Users\\me\\report.docx", u"report.docx", u"C:\\Users\\me", u"DOCX"},
-      {u"C:\\report", u"report", u"C:\\", u""},              // drive and colon get their backslash
-      {u"report.txt", u"report.txt", u"", u"TXT"},           // no backslash: no folder
+      {u"C:\\report", u"report", u"C:\\", u""},                // drive and colon get their backslash
+      {u"report.txt", u"report.txt", u"", u"TXT"},             // no backslash: no folder
       {u"D:\\data.v2\\notes", u"notes", u"D:\\data.v2", u""},  // a dot in the folder is no type
       {u"D:\\x\\trailing.", u"trailing.", u"D:\\x", u""},
       {u"D:\\x\\archive.tar.Gz", u"archive.tar.Gz", u"D:\\x", u"GZ"},
@@ -81,7 +85,7 @@ TEST(ResultCellsTest, KnownFoldersShowTheirDisplayNames) {
   const Case cases[] = {
       {u"C:\\Users\\user\\Documents\\a", u"문서\\a"},
       {u"C:\\Users\\user\\Documents", u"문서"},
-      {u"c:\\users\\USER\\documents\\a\\b", u"문서\\a\\b"},       // case is ignored
+      {u"c:\\users\\USER\\documents\\a\\b", u"문서\\a\\b"},         // case is ignored
       {u"C:\\Users\\user\\Documents2\\a", u"Home\\Documents2\\a"},  // only whole components match
       {u"D:\\Users\\user\\Documents", u"D:\\Users\\user\\Documents"},
   };
@@ -102,9 +106,9 @@ TEST(ResultCellsTest, LongFoldersKeepTheirHeadAndTheTailThatFits) {
       {u"C:\\one\\two\\three\\four\\five", 40, u"C:\\one\\two\\three\\four\\five"},  // fits whole
       {u"C:\\one\\two\\three\\four\\five", 16, u"C:\\…\\four\\five"},
       {u"C:\\one\\two\\three\\four\\five", 20, u"C:\\…\\three\\four\\five"},
-      {u"C:\\one\\two\\three\\four\\averylongname", 12, u"C:\\…\\averylongname"},  // last one anyway
-      {u"C:\\one\\two\\three\\four\\five", 3, u"C:\\…\\five"},                    // limits below 8 count as 8
-      {u"C:\\문서\\보고서\\2024년\\3월", 16, u"C:\\…\\2024년\\3월"},            // Hangul counts twice
+      {u"C:\\one\\two\\three\\four\\averylongname", 12, u"C:\\…\\averylongname"},    // last one anyway
+      {u"C:\\one\\two\\three\\four\\five", 3, u"C:\\…\\five"},                       // limits below 8 count as 8
+      {u"C:\\문서\\보고서\\2024년\\3월", 16, u"C:\\…\\2024년\\3월"},                 // Hangul counts twice
       {u"C:\\averyveryverylongfoldername", 12, u"C:\\averyveryverylongfoldername"},  // nothing to leave out
   };
   for (const Case& c : cases) EXPECT_EQ(ShortenFolder(c.folder, c.limit, kWin), c.shown) << int(c.limit);
@@ -135,9 +139,14 @@ TEST(ResultCellsTest, NaturalComparisonIgnoresCaseAndReadsNumbers) {
     int sign;
   };
   const Case cases[] = {
-      {u"file2.txt", u"file10.txt", -1}, {u"File10", u"file2", 1},   {u"report", u"REPORT", 0},
-      {u"apple", u"Banana", -1},         {u"b", u"A", 1},            {u"v1.9", u"v1.10", -1},
-      {u"", u"a", -1},                   {u"page 100", u"page 99", 1},
+      {u"file2.txt", u"file10.txt", -1},
+      {u"File10", u"file2", 1},
+      {u"report", u"REPORT", 0},
+      {u"apple", u"Banana", -1},
+      {u"b", u"A", 1},
+      {u"v1.9", u"v1.10", -1},
+      {u"", u"a", -1},
+      {u"page 100", u"page 99", 1},
   };
   for (const Case& c : cases) {
     int r = CompareNatural(c.a, c.b);
@@ -176,14 +185,14 @@ TEST_F(ResultRowsTest, SortingIsStableAndNumeric) {
   EXPECT_EQ(Column(rows, kNameColumn), (std::vector<std::u16string>{u"File2.txt", u"file1.docx", u"file10.txt",
                                                                     u"setup.exe"}));  // equal sizes keep their order
   rows.Sort({kSizeColumn, 1});
-  EXPECT_EQ(Column(rows, kNameColumn), (std::vector<std::u16string>{u"file10.txt", u"setup.exe", u"file1.docx",
-                                                                    u"File2.txt"}));
+  EXPECT_EQ(Column(rows, kNameColumn),
+            (std::vector<std::u16string>{u"file10.txt", u"setup.exe", u"file1.docx", u"File2.txt"}));
   rows.Sort({kNameColumn, 0});
-  EXPECT_EQ(Column(rows, kNameColumn), (std::vector<std::u16string>{u"file1.docx", u"File2.txt", u"file10.txt",
-                                                                    u"setup.exe"}));
+  EXPECT_EQ(Column(rows, kNameColumn),
+            (std::vector<std::u16string>{u"file1.docx", u"File2.txt", u"file10.txt", u"setup.exe"}));
   rows.Sort({kModifiedColumn, 1});
-  EXPECT_EQ(Column(rows, kNameColumn), (std::vector<std::u16string>{u"file1.docx", u"file10.txt", u"setup.exe",
-                                                                    u"File2.txt"}));
+  EXPECT_EQ(Column(rows, kNameColumn),
+            (std::vector<std::u16string>{u"file1.docx", u"file10.txt", u"setup.exe", u"File2.txt"}));
   rows.Sort({kTypeColumn, 0});
   EXPECT_EQ(Column(rows, kTypeColumn), (std::vector<std::u16string>{u"DOCX", u"EXE", u"TXT", u"TXT"}));
   std::vector<std::u16string> before = Column(rows, kNameColumn);

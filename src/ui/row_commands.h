@@ -54,8 +54,8 @@ class RowCommands {
 
   // `nowMs` is a monotonic clock in milliseconds. With `automation` set every
   // command traces instead of acting. The shell must outlive the commands.
-  RowCommands(IShellActions& shell, std::function<double()> nowMs,
-              std::function<void(std::u16string_view line)> trace, bool automation);
+  RowCommands(IShellActions& shell, std::function<double()> nowMs, std::function<void(std::u16string_view line)> trace,
+              bool automation);
 
   void Open(std::u16string_view path);
   void OpenLocation(std::u16string_view path);

@@ -12,8 +12,8 @@ namespace Corvan::Search::App {
 
 std::vector<std::u16string> FormatItems(const std::vector<std::u16string>& recentExtensionSets) {
   std::vector<std::u16string> items;
-  for (Str id : {Str::AllFiles, Str::AllDocuments, Str::KindHancom, Str::KindWord, Str::KindExcel,
-                 Str::KindPowerPoint, Str::KindText, Str::KindPdf}) {
+  for (Str id : {Str::AllFiles, Str::AllDocuments, Str::KindHancom, Str::KindWord, Str::KindExcel, Str::KindPowerPoint,
+                 Str::KindText, Str::KindPdf}) {
     items.emplace_back(Text(id));
   }
   for (size_t i = 0; i < recentExtensionSets.size() && i < kMaxRecent; ++i) {
@@ -117,8 +117,7 @@ bool SearchesNames(const FilterChoice& filters, bool allFilesIndexed) {
 }
 
 bool AnyFilterActive(const FilterChoice& filters) {
-  return filters.formatItem != 0 || !filters.extensions.empty() || filters.periodItem != 0 ||
-         !filters.folder.empty();
+  return filters.formatItem != 0 || !filters.extensions.empty() || filters.periodItem != 0 || !filters.folder.empty();
 }
 
 std::u16string CountText(size_t rows, bool truncated) {

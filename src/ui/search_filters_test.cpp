@@ -21,7 +21,7 @@ TEST(SearchFiltersTest, FormatItemsAndTheirKinds) {
   EXPECT_EQ(items[8], u"Extensions: java, kt");
   EXPECT_EQ(items[9], u"Extensions: md");
   EXPECT_EQ(items[10], u"Choose extensions…");
-  const DocKind kinds[] = {DocKind::None, DocKind::None, DocKind::Hwp, DocKind::Doc,
+  const DocKind kinds[] = {DocKind::None, DocKind::None, DocKind::Hwp,  DocKind::Doc,
                            DocKind::Xls,  DocKind::Ppt,  DocKind::Text, DocKind::Pdf};
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(KindOfFormatItem(i), kinds[i]) << i;
   EXPECT_EQ(ClampFormatItem(-3), 0);
@@ -39,8 +39,9 @@ TEST(SearchFiltersTest, ScopeItemsFindTheScopeIgnoringCase) {
 
 TEST(SearchFiltersTest, FoldersLoseTrailingSeparatorsButRootsStay) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"D:\\Docs\\", u"D:\\Docs"}, {u"D:\\Docs\\\\/", u"D:\\Docs"}, {u"D:\\", u"D:\\"},
-      {u"D:", u"D:"},              {u"/home/me/", u"/home/me"},     {u"/", u"/"},
+      {u"D:\\Docs\\", u"D:\\Docs"}, {u"D:\\Docs\\\\/", u"D:\\Docs"},
+      {u"D:\\", u"D:\\"},           {u"D:", u"D:"},
+      {u"/home/me/", u"/home/me"},  {u"/", u"/"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(TrimFolder(in), out);
 }

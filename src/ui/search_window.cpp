@@ -66,8 +66,9 @@ SearchWindow::SearchWindow(SearchWindowServices services)
     : services_(std::move(services)),
       settings_(*services_.settings),
       rows_(services_.store ? services_.store->style() : Platform::kHostPathStyle),
-      commands_(*services_.shell, [this] { return NowMs(); },
-                [this](std::u16string_view line) { Trace(std::u16string(line)); }, services_.automation) {
+      commands_(
+          *services_.shell, [this] { return NowMs(); },
+          [this](std::u16string_view line) { Trace(std::u16string(line)); }, services_.automation) {
   previewWidth_ = settings_.previewWidth >= kMinPreviewWidth ? std::min(settings_.previewWidth, kMaxPreviewWidth)
                                                              : kDefaultPreviewWidth;
 }
@@ -103,8 +104,8 @@ std::unique_ptr<Toolkit::Widget> SearchWindow::Build() {
 void SearchWindow::BuildTopBar(Toolkit::Grid& root) {
   auto bar = std::make_unique<Toolkit::Grid>();
   bar->AddRow(GridLength::Auto());
-  bar->SetColumns({GridLength::Star(), GridLength::Pixel(190), GridLength::Pixel(140), GridLength::Pixel(180),
-                   GridLength::Auto()});
+  bar->SetColumns(
+      {GridLength::Star(), GridLength::Pixel(190), GridLength::Pixel(140), GridLength::Pixel(180), GridLength::Auto()});
   bar->SetSpacing(0, 8);
 
   auto box = std::make_unique<SearchBox>();
@@ -229,7 +230,8 @@ void SearchWindow::BuildBottomBar(Toolkit::Grid& root) {
 
 void SearchWindow::Mount(Toolkit::Host& host) {
   host.SetRoot(Build());
-  statusTimer_ = root_->SetTimer(kStatusInterval, [this] { RefreshStatus(); }, true);
+  statusTimer_ = root_->SetTimer(
+      kStatusInterval, [this] { RefreshStatus(); }, true);
   RefreshStatus();
   UpdatePreview();
 }
@@ -261,10 +263,13 @@ Widget::Widget* SearchWindow::SetPreview(std::unique_ptr<Toolkit::Widget> previe
 void SearchWindow::ScheduleSearch() {
   lastKeyMs_ = NowMs();
   if (searchTimer_) root_->KillTimer(searchTimer_);
-  searchTimer_ = root_->SetTimer(kSearchDelay, [this] {
-    searchTimer_ = 0;
-    RunSearch(false);
-  }, false);
+  searchTimer_ = root_->SetTimer(
+      kSearchDelay,
+      [this] {
+        searchTimer_ = 0;
+        RunSearch(false);
+      },
+      false);
 }
 
 FilterChoice SearchWindow::Filters() const {
@@ -408,8 +413,8 @@ void SearchWindow::OpenWholeDocument() {
   if (services_.viewWholeDocument) {
     services_.viewWholeDocument(selected, lastQuery_);
   } else {
-    App::OpenWholeDocument(root_->host(), visible_, selected.path,
-                           services_.store->GetText(uint32_t(selected.id)), lastQuery_);
+    App::OpenWholeDocument(root_->host(), visible_, selected.path, services_.store->GetText(uint32_t(selected.id)),
+                           lastQuery_);
   }
 }
 
@@ -430,10 +435,13 @@ void SearchWindow::OnSortRequested(Toolkit::List::SortState state) {
 void SearchWindow::OnListWidth(float width) {
   pendingListWidth_ = width;
   if (columnTimer_) root_->KillTimer(columnTimer_);
-  columnTimer_ = root_->SetTimer(kColumnDelay, [this] {
-    columnTimer_ = 0;
-    if (rows_.SetFolderLimit(list_->ApplyColumnWidths(pendingListWidth_))) list_->InvalidateVisual();
-  }, false);
+  columnTimer_ = root_->SetTimer(
+      kColumnDelay,
+      [this] {
+        columnTimer_ = 0;
+        if (rows_.SetFolderLimit(list_->ApplyColumnWidths(pendingListWidth_))) list_->InvalidateVisual();
+      },
+      false);
 }
 
 void SearchWindow::OnSplitterDrag(float delta) {
@@ -551,10 +559,13 @@ void SearchWindow::AfterFilterChange() {
     return;
   }
   if (indicatorTimer_) root_->KillTimer(indicatorTimer_);
-  indicatorTimer_ = root_->SetTimer(kIndicatorDelay, [this] {
-    indicatorTimer_ = 0;
-    UpdateIndicators();
-  }, false);
+  indicatorTimer_ = root_->SetTimer(
+      kIndicatorDelay,
+      [this] {
+        indicatorTimer_ = 0;
+        UpdateIndicators();
+      },
+      false);
 }
 
 void SearchWindow::UpdateIndicators() {
@@ -587,8 +598,8 @@ void SearchWindow::RefreshStatus() {
   if (text != statusLabel_->text()) statusLabel_->SetText(text);
 
   double now = NowMs();
-  bool indexChanged =
-      uint64_t(std::max<int64_t>(0, services_.store->LiveCount())) != documentsAtSearch_ || NameCount() != namesAtSearch_;
+  bool indexChanged = uint64_t(std::max<int64_t>(0, services_.store->LiveCount())) != documentsAtSearch_ ||
+                      NameCount() != namesAtSearch_;
   if (visible_ && !lastQuery_.empty() && indexChanged && now - lastSearchMs_ > kResearchAfterSearchMs &&
       now - lastKeyMs_ > kResearchAfterTypingMs) {
     RunSearch(true);

@@ -49,11 +49,11 @@ class SearchBox;
 
 // What the window asks of the rest of the program. Empty functions are skipped.
 struct SearchWindowServices {
-  Settings* settings = nullptr;        // required
-  const IndexStore* store = nullptr;   // required
-  const NameIndex* names = nullptr;    // null: no names of other files
-  IShellActions* shell = nullptr;      // required for the row commands
-  bool automation = false;             // row commands trace instead of acting
+  Settings* settings = nullptr;                  // required
+  const IndexStore* store = nullptr;             // required
+  const NameIndex* names = nullptr;              // null: no names of other files
+  IShellActions* shell = nullptr;                // required for the row commands
+  bool automation = false;                       // row commands trace instead of acting
   std::function<IndexerStatus()> indexerStatus;  // empty: an idle indexer whose pass is done
   std::function<void()> saveSettings;
   std::function<void(std::u16string_view line)> trace;

@@ -141,9 +141,9 @@ TEST_F(SearchWindowTest, TheTreeHasItsWidgetsIdsAndSizes) {
   settings.kind = 3;
   Open();
   Toolkit::Widget* root = window->root();
-  for (const char16_t* id : {u"search.box", u"search.format", u"search.period", u"search.scope", u"search.menu",
-                             u"search.results", u"search.count", u"search.status", u"search.clearFilters",
-                             u"search.whole"}) {
+  for (const char16_t* id :
+       {u"search.box", u"search.format", u"search.period", u"search.scope", u"search.menu", u"search.results",
+        u"search.count", u"search.status", u"search.clearFilters", u"search.whole"}) {
     EXPECT_NE(FindById(root, id), nullptr) << std::string(id, id + 12);
   }
   EXPECT_EQ(window->searchBox()->placeholder(), u"Type what to find in your documents");

@@ -42,7 +42,8 @@ uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder) {
   env.ListFolder(folder, [&](const Platform::DirEntry& entry) {
     if (entry.name == u"." || entry.name == u"..") return true;
     if (entry.info.IsDirectory()) {
-      if (!entry.info.IsLink()) total += FolderBytes(env, Platform::JoinPath(folder, entry.name, Platform::kHostPathStyle));
+      if (!entry.info.IsLink())
+        total += FolderBytes(env, Platform::JoinPath(folder, entry.name, Platform::kHostPathStyle));
     } else {
       total += entry.info.size;
     }
@@ -60,8 +61,7 @@ SettingsDialog::SettingsDialog(const Settings& settings, bool hotkeyConflict, bo
   BuildLocations(settings);
   BuildGeneral(settings, hotkeyConflict, startWithWindows, std::move(indexSize));
   W::Button* ok = frame_.AddButton(std::u16string(W::ToolkitText(W::ToolkitTextId::Ok)), kOk, true);
-  W::Button* cancel =
-      frame_.AddButton(std::u16string(W::ToolkitText(W::ToolkitTextId::Cancel)), kCancel, false, true);
+  W::Button* cancel = frame_.AddButton(std::u16string(W::ToolkitText(W::ToolkitTextId::Cancel)), kCancel, false, true);
   ok->SetAutomationId(u"settings.ok");
   cancel->SetAutomationId(u"settings.cancel");
   UpdateEnabling();
@@ -121,9 +121,7 @@ void SettingsDialog::UpdateEnabling() {
   skipped_.SetEnabled(true);
 }
 
-bool SettingsDialog::startWithWindowsChecked() const {
-  return startWithWindows_->checkState() == W::CheckState::Set;
-}
+bool SettingsDialog::startWithWindowsChecked() const { return startWithWindows_->checkState() == W::CheckState::Set; }
 
 bool SettingsDialog::Apply(Settings& settings) const {
   const Settings before = settings;

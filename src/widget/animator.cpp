@@ -28,8 +28,8 @@ double MonotonicSeconds() {
 
 Animator::Animator(Clock clock) : clock_(std::move(clock)) {}
 
-uint64_t Animator::Start(float from, float to, double duration, Easing easing,
-                         std::function<void(float)> onTick, std::function<void()> onDone, bool repeat) {
+uint64_t Animator::Start(float from, float to, double duration, Easing easing, std::function<void(float)> onTick,
+                         std::function<void()> onDone, bool repeat) {
   if (duration <= 0 && !repeat) {
     if (onTick) onTick(to);
     if (onDone) onDone();

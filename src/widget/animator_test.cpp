@@ -21,8 +21,8 @@ TEST(Easing, CurvesAtKnownPoints) {
     float t;
     float expected;
   } cases[] = {
-      {Easing::Linear, 0.25f, 0.25f},          {Easing::EaseOutQuadratic, 0.5f, 0.75f},
-      {Easing::EaseOutCubic, 0.5f, 0.875f},    {Easing::EaseInOutCubic, 0.25f, 0.0625f},
+      {Easing::Linear, 0.25f, 0.25f},           {Easing::EaseOutQuadratic, 0.5f, 0.75f},
+      {Easing::EaseOutCubic, 0.5f, 0.875f},     {Easing::EaseInOutCubic, 0.25f, 0.0625f},
       {Easing::EaseInOutCubic, 0.75f, 0.9375f}, {Easing::EaseOutCubic, -1, 0},
       {Easing::EaseInOutCubic, 2, 1},
   };
@@ -36,8 +36,9 @@ struct AnimatorFixture : ::testing::Test {
 };
 
 TEST_F(AnimatorFixture, ZeroDurationTicksAndFinishesBeforeReturning) {
-  uint64_t id = animator.Start(0, 5, 0, Easing::Linear, [&](float v) { log.push_back("tick " + std::to_string(int(v))); },
-                               [&] { log.push_back("done"); });
+  uint64_t id = animator.Start(
+      0, 5, 0, Easing::Linear, [&](float v) { log.push_back("tick " + std::to_string(int(v))); },
+      [&] { log.push_back("done"); });
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(log, (std::vector<std::string>{"tick 5", "done"}));
   EXPECT_FALSE(animator.HasRunning());
@@ -46,7 +47,8 @@ TEST_F(AnimatorFixture, ZeroDurationTicksAndFinishesBeforeReturning) {
 TEST_F(AnimatorFixture, InterpolatesThenFinishesOnceWithTheEndValue) {
   std::vector<float> ticks;
   int done = 0;
-  animator.Start(0, 100, 2, Easing::Linear, [&](float v) { ticks.push_back(v); }, [&] { ++done; });
+  animator.Start(
+      0, 100, 2, Easing::Linear, [&](float v) { ticks.push_back(v); }, [&] { ++done; });
   EXPECT_TRUE(animator.Advance(9));  // before the start counts as 0
   EXPECT_TRUE(animator.Advance(11));
   EXPECT_FALSE(animator.Advance(12.5));
@@ -58,7 +60,8 @@ TEST_F(AnimatorFixture, InterpolatesThenFinishesOnceWithTheEndValue) {
 TEST_F(AnimatorFixture, RepeatingEntryWrapsAndNeverFinishes) {
   std::vector<float> ticks;
   int done = 0;
-  uint64_t id = animator.Start(0, 1, 1, Easing::Linear, [&](float v) { ticks.push_back(v); }, [&] { ++done; }, true);
+  uint64_t id = animator.Start(
+      0, 1, 1, Easing::Linear, [&](float v) { ticks.push_back(v); }, [&] { ++done; }, true);
   EXPECT_TRUE(animator.Advance(10.25));
   EXPECT_TRUE(animator.Advance(13.5));
   animator.FinishAll();
@@ -80,7 +83,7 @@ TEST_F(AnimatorFixture, CallbacksMayCancelAndStartDuringAnAdvance) {
   animator.Start(0, 10, 1, Easing::Linear, [&](float v) { second.push_back(v); });
   EXPECT_TRUE(animator.Advance(10.5));
   EXPECT_EQ(second, (std::vector<float>{5}));  // not disturbed by the cancellation before it
-  EXPECT_TRUE(log.empty());                     // started during the walk: waits for the next advance
+  EXPECT_TRUE(log.empty());                    // started during the walk: waits for the next advance
   now = 10.5;
   animator.Advance(10.75);
   EXPECT_EQ(log.size(), 1u);

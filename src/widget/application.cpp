@@ -13,8 +13,7 @@ void Application::SetEventLoop(std::unique_ptr<IEventLoop> loop) {
   if (!initialised_ && loop) loop_ = std::move(loop);
 }
 
-bool Application::Init(const ApplicationOptions& options, std::u16string classPrefix,
-                       std::u16string applicationName) {
+bool Application::Init(const ApplicationOptions& options, std::u16string classPrefix, std::u16string applicationName) {
   if (initialised_) return true;
   initialised_ = true;
   options_ = options;

@@ -26,7 +26,8 @@ TEST(ToolkitText, LanguageFromTheUsersUiLanguage) {
     uint16_t langId;
     UiLanguage expected;
   } cases[] = {
-      {0x0412, UiLanguage::Korean},           {0x0411, UiLanguage::Japanese},
+      {0x0412, UiLanguage::Korean},
+      {0x0411, UiLanguage::Japanese},
       {0x0404, UiLanguage::ChineseTraditional},  // Taiwan
       {0x0C04, UiLanguage::ChineseTraditional},  // Hong Kong
       {0x1404, UiLanguage::ChineseTraditional},  // Macao

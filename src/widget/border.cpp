@@ -30,7 +30,8 @@ void Border::SetCornerRadius(float radius) {
 Size Border::MeasureOverride(Size available) {
   float padX = padding_.left + padding_.right;
   float padY = padding_.top + padding_.bottom;
-  Size inner = Widget::MeasureOverride({std::max(0.0f, available.width - padX), std::max(0.0f, available.height - padY)});
+  Size inner =
+      Widget::MeasureOverride({std::max(0.0f, available.width - padX), std::max(0.0f, available.height - padY)});
   return {inner.width + padX, inner.height + padY};
 }
 

@@ -67,16 +67,19 @@ ButtonBase::StateColors Button::TargetColors() const {
   bool accentLook = style_ == ButtonStyle::Accent || (style_ == ButtonStyle::Standard && isDefault_) || IsChecked();
   if (accentLook) {
     Color background = disabled ? t.accentDisabled : down ? t.accentPressed : over ? t.accentHover : t.accent;
-    Color text = disabled ? t.textOnAccentDisabled : down ? t.textOnAccent.WithAlpha(t.textOnAccent.a * 0.8f)
-                                                          : t.textOnAccent;
+    Color text = disabled ? t.textOnAccentDisabled
+                 : down   ? t.textOnAccent.WithAlpha(t.textOnAccent.a * 0.8f)
+                          : t.textOnAccent;
     return {background, kNone, text};
   }
   if (style_ == ButtonStyle::Subtle) {
     Color background = disabled ? kNone : down ? t.subtleFillPressed : over ? t.subtleFillHover : kNone;
     return {background, kNone, standardText};
   }
-  Color background = disabled ? t.controlFillDisabled : down ? t.controlFillPressed
-                                                      : over ? t.controlFillHover : t.controlFill;
+  Color background = disabled ? t.controlFillDisabled
+                     : down   ? t.controlFillPressed
+                     : over   ? t.controlFillHover
+                              : t.controlFill;
   return {background, disabled ? t.controlSubtleStroke : t.controlStroke, standardText};
 }
 
@@ -91,7 +94,8 @@ Size Button::MeasureOverride(Size available) {
   float textWidth = std::isfinite(available.width) ? std::max(0.0f, available.width - fixed) : INFINITY;
   Size text = displayText().empty() ? Size{} : TextLayoutFor(textWidth).Size();
   text = {std::ceil(text.width), std::ceil(text.height)};
-  return {std::max(kMinSide, text.width + fixed), std::max(kMinSide, std::max(IconWidth(), text.height) + kVerticalPadding)};
+  return {std::max(kMinSide, text.width + fixed),
+          std::max(kMinSide, std::max(IconWidth(), text.height) + kVerticalPadding)};
 }
 
 void Button::OnRender(Canvas& canvas) {
@@ -103,9 +107,11 @@ void Button::OnRender(Canvas& canvas) {
     canvas.StrokeRoundedRect(bounds, theme.cornerRadius, colors.outline, 1 / canvas.Scale());
   }
   float icon = IconWidth();
-  Size text = displayText().empty() ? Size{} : TextLayoutFor(std::max(0.0f, bounds.width - 2 * theme.buttonPadding - icon -
-                                                                              GapWidth() - ChevronWidth()))
-                                                   .Size();
+  Size text =
+      displayText().empty()
+          ? Size{}
+          : TextLayoutFor(std::max(0.0f, bounds.width - 2 * theme.buttonPadding - icon - GapWidth() - ChevronWidth()))
+                .Size();
   float content = icon + GapWidth() + text.width;
   float x = std::round((bounds.width - ChevronWidth() - content) / 2);
   if (icon > 0) canvas.DrawIcon(icon_, {x, (bounds.height - icon) / 2, icon, icon}, icon, colors.text);
@@ -113,8 +119,8 @@ void Button::OnRender(Canvas& canvas) {
     DrawText(canvas, {x + icon + GapWidth(), std::round((bounds.height - text.height) / 2)}, colors.text);
   }
   if (chevron_) {
-    canvas.DrawIcon(chevron_, {bounds.width - 11 - kChevronSize, (bounds.height - kChevronSize) / 2, kChevronSize,
-                               kChevronSize},
+    canvas.DrawIcon(chevron_,
+                    {bounds.width - 11 - kChevronSize, (bounds.height - kChevronSize) / 2, kChevronSize, kChevronSize},
                     kChevronSize, colors.text);
   }
 }

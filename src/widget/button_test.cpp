@@ -44,8 +44,8 @@ struct ButtonTest : ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
-                                       << ") is not (" << expected.r << ", " << expected.g << ", " << expected.b
-                                       << ", " << expected.a << ")";
+                                       << ") is not (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
+                                       << expected.a << ")";
 }
 
 // ---- Click rules ----

@@ -45,16 +45,17 @@ ButtonBase::StateColors CheckBox::TargetColors() const {
   bool down = ShowsPressed();
   bool over = hovered();
   if (state_ == CheckState::Clear) {
-    Color fill = disabled ? t.controlFillDisabled : down ? t.controlFillPressed : over ? t.controlFillHover : t.controlFill;
+    Color fill = disabled ? t.controlFillDisabled
+                 : down   ? t.controlFillPressed
+                 : over   ? t.controlFillHover
+                          : t.controlFill;
     return {fill, disabled ? t.controlSubtleStroke : t.controlStrongStroke, Color::Black(0)};
   }
   Color fill = disabled ? t.accentDisabled : down ? t.accentPressed : over ? t.accentHover : t.accent;
   return {fill, Color::Black(0), disabled ? t.textOnAccentDisabled : t.textOnAccent};
 }
 
-Size CheckBox::MeasureOverride(Size available) {
-  return MeasureBoxAndText(available, kBoxSize);
-}
+Size CheckBox::MeasureOverride(Size available) { return MeasureBoxAndText(available, kBoxSize); }
 
 void CheckBox::OnRender(Canvas& canvas) {
   const Theme& theme = CurrentTheme();

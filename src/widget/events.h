@@ -60,15 +60,15 @@ struct KeyEvent {
   uint32_t key = 0;
   uint8_t scanCode = 0;
   uint8_t modifiers = 0;
-  bool repeat = false;    // the key was already down
+  bool repeat = false;  // the key was already down
   bool extended = false;
-  bool system = false;    // arrived as a system key (Alt held, or F10)
+  bool system = false;  // arrived as a system key (Alt held, or F10)
 };
 
 struct CharEvent {
   char32_t codePoint = 0;  // surrogate pairs already joined
   uint8_t modifiers = 0;
-  bool system = false;     // an Alt+key mnemonic
+  bool system = false;  // an Alt+key mnemonic
 };
 
 enum class ImeKind : uint8_t { Started = 0, Updated = 1, Committed = 2, Ended = 3 };

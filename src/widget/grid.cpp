@@ -72,8 +72,8 @@ float Total(const std::vector<float>& sizes, float spacing) {
 
 }  // namespace
 
-std::vector<float> SizeTracks(const std::vector<GridLength>& tracks, const std::vector<float>& automatic,
-                              float length, float spacing) {
+std::vector<float> SizeTracks(const std::vector<GridLength>& tracks, const std::vector<float>& automatic, float length,
+                              float spacing) {
   size_t n = tracks.size();
   std::vector<float> sizes(n, 0);
   if (n == 0) return sizes;
@@ -150,8 +150,7 @@ void Grid::SetSpacing(float rowSpacing, float columnSpacing) {
   InvalidateMeasure();
 }
 
-Widget* Grid::AddCell(std::unique_ptr<Widget> child, int32_t row, int32_t column, int32_t rowSpan,
-                      int32_t columnSpan) {
+Widget* Grid::AddCell(std::unique_ptr<Widget> child, int32_t row, int32_t column, int32_t rowSpan, int32_t columnSpan) {
   Widget* added = AddChild(std::move(child));
   if (!added) return nullptr;
   DropStaleCells();

@@ -32,8 +32,8 @@ struct GridLength {
 // automatic size per unit of weight). `automatic` holds the content size of each
 // track. Finite lengths share what remains after Pixel, Auto and spacing among
 // the Star tracks, re-dividing in up to four passes what clamped tracks leave.
-std::vector<float> SizeTracks(const std::vector<GridLength>& tracks, const std::vector<float>& automatic,
-                              float length, float spacing);
+std::vector<float> SizeTracks(const std::vector<GridLength>& tracks, const std::vector<float>& automatic, float length,
+                              float spacing);
 
 class Grid : public Widget {
  public:

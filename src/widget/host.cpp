@@ -353,8 +353,8 @@ void Host::ClearAccessKeys() {
 // ---- Focus ----
 
 bool Host::SetFocus(Widget* widget, FocusReason reason) {
-  if (widget && (widget->host_ != this || !widget->IsFocusable() || !widget->IsVisibleInTree() ||
-                 !widget->IsEnabledInTree())) {
+  if (widget &&
+      (widget->host_ != this || !widget->IsFocusable() || !widget->IsVisibleInTree() || !widget->IsEnabledInTree())) {
     return false;
   }
   if (widget != focused_) {

@@ -571,12 +571,17 @@ TEST_F(HostTest, TooltipsAppearAfterTheDelayAndReshowAtOnce) {
 TEST_F(HostTest, TimersSetAndKilledFromInsideCallbacks) {
   std::vector<std::string> fired;
   uint64_t second = 0;
-  root->SetTimer(1, [&] {
-    fired.push_back("first");
-    root->KillTimer(second);  // due in the same dispatch, never runs
-    root->SetTimer(0, [&] { fired.push_back("added"); }, false);
-  }, false);
-  second = root->SetTimer(1, [&] { fired.push_back("second"); }, false);
+  root->SetTimer(
+      1,
+      [&] {
+        fired.push_back("first");
+        root->KillTimer(second);  // due in the same dispatch, never runs
+        root->SetTimer(
+            0, [&] { fired.push_back("added"); }, false);
+      },
+      false);
+  second = root->SetTimer(
+      1, [&] { fired.push_back("second"); }, false);
   EXPECT_EQ(host.scheduledTimer, 1);
 
   host.AdvanceTime(1);
@@ -590,7 +595,8 @@ TEST_F(HostTest, TimersSetAndKilledFromInsideCallbacks) {
 
 TEST_F(HostTest, RepeatingTimersAndRearming) {
   int ticks = 0;
-  uint64_t repeat = root->SetTimer(0, [&] { ++ticks; }, true);
+  uint64_t repeat = root->SetTimer(
+      0, [&] { ++ticks; }, true);
   host.AdvanceTime(0);
   host.AdvanceTime(0.0005);
   EXPECT_EQ(ticks, 1);  // an interval of 0 still waits 1 ms
@@ -598,9 +604,11 @@ TEST_F(HostTest, RepeatingTimersAndRearming) {
   EXPECT_EQ(ticks, 2);
   root->KillTimer(repeat);
 
-  uint64_t late = root->SetTimer(2, [] {}, false);
+  uint64_t late = root->SetTimer(
+      2, [] {}, false);
   EXPECT_EQ(host.scheduledTimer, 2);
-  uint64_t soon = root->SetTimer(0.5, [] {}, false);
+  uint64_t soon = root->SetTimer(
+      0.5, [] {}, false);
   EXPECT_EQ(host.scheduledTimer, 0.5);
   root->KillTimer(soon);
   EXPECT_EQ(host.scheduledTimer, 2);
@@ -611,15 +619,19 @@ TEST_F(HostTest, RepeatingTimersAndRearming) {
 TEST_F(HostTest, TimersDieWithTheirOwner) {
   ProbeWidget* owner = Add(root, "owner", {});
   int otherRan = 0;
-  owner->SetTimer(1, [&] { root->RemoveChild(owner); }, false);
-  owner->SetTimer(1, [&] { ++otherRan; }, false);
-  owner->SetTimer(5, [&] { ++otherRan; }, true);
+  owner->SetTimer(
+      1, [&] { root->RemoveChild(owner); }, false);
+  owner->SetTimer(
+      1, [&] { ++otherRan; }, false);
+  owner->SetTimer(
+      5, [&] { ++otherRan; }, true);
   host.AdvanceTime(1);  // the first callback destroys the owner; its other timers go with it
   EXPECT_EQ(otherRan, 0);
   EXPECT_EQ(host.TimerCount(), 0u);
 
   ProbeWidget* hidden = Add(root, "hidden", {});
-  hidden->SetTimer(1, [] {}, true);
+  hidden->SetTimer(
+      1, [] {}, true);
   hidden->SetVisible(false);
   EXPECT_EQ(host.TimerCount(), 0u);
 }
@@ -686,7 +698,8 @@ TEST_F(HostTest, DestroyingTheHostLeavesLinksCleared) {
   auto host2 = std::make_unique<TestHost>();
   auto* w = host2->SetRoot(std::make_unique<ProbeWidget>("w"));
   w->focusable = true;
-  w->SetTimer(1, [] {}, false);
+  w->SetTimer(
+      1, [] {}, false);
   ASSERT_TRUE(w->Focus(FocusReason::Keyboard));
   auto widgetLink = w->Link();
   auto hostLink = host2->Link();

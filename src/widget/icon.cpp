@@ -30,7 +30,8 @@ Size Icon::MeasureOverride(Size) {
 
 void Icon::OnRender(Canvas& canvas) {
   const Theme& theme = CurrentTheme();
-  canvas.DrawIcon(glyph_, Bounds(), EffectiveSize(), IsEnabledInTree() ? ColorOfKind(theme, kind_) : theme.textDisabled);
+  canvas.DrawIcon(glyph_, Bounds(), EffectiveSize(),
+                  IsEnabledInTree() ? ColorOfKind(theme, kind_) : theme.textDisabled);
 }
 
 }  // namespace Corvan::Widget

@@ -25,7 +25,8 @@ constexpr char32_t Reveal = 0xE7B3;
 // Maps the unit square onto the glyph's box.
 class Box {
  public:
-  Box(Rect rect, float size) : size_(size), x_(rect.x + (rect.width - size) / 2), y_(rect.y + (rect.height - size) / 2) {}
+  Box(Rect rect, float size)
+      : size_(size), x_(rect.x + (rect.width - size) / 2), y_(rect.y + (rect.height - size) / 2) {}
   Point At(float u, float v) const { return {x_ + u * size_, y_ + v * size_}; }
   float Length(float u) const { return u * size_; }
 

@@ -25,9 +25,10 @@ TEST(IconShapesTest, EveryShapeDrawsInsideItsCentredSquare) {
       if (call.op == CanvasOp::StrokePath) {
         EXPECT_EQ(call.style.cap, LineCap::Round);
         for (const PathCommand& c : call.path.commands) {
-          int n = c.kind == PathCommandKind::Close ? 0 : c.kind == PathCommandKind::CubicTo ? 3
-                  : c.kind == PathCommandKind::QuadraticTo                                 ? 2
-                                                                                           : 1;
+          int n = c.kind == PathCommandKind::Close         ? 0
+                  : c.kind == PathCommandKind::CubicTo     ? 3
+                  : c.kind == PathCommandKind::QuadraticTo ? 2
+                                                           : 1;
           for (int i = 0; i < n; ++i) points.push_back(c.points[i]);
         }
       } else {

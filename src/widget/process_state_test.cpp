@@ -52,7 +52,7 @@ TEST(PlatformServices, FakeMonitorsAnswerByContainmentThenNearness) {
   fake.monitors = {left, right};
   EXPECT_EQ(fake.PrimaryMonitor(), left);
   EXPECT_EQ(fake.MonitorAt({100, 100}), left);
-  EXPECT_EQ(fake.MonitorAt({1920, 10}), right);   // the shared edge belongs to the right one
+  EXPECT_EQ(fake.MonitorAt({1920, 10}), right);    // the shared edge belongs to the right one
   EXPECT_EQ(fake.MonitorAt({5000, 1300}), right);  // off every monitor: the nearest
   EXPECT_EQ(fake.MonitorAt({-50, 1200}), left);
 }

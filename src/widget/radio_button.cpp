@@ -89,7 +89,10 @@ ButtonBase::StateColors RadioButton::TargetColors() const {
   bool down = ShowsPressed();
   bool over = hovered();
   if (!checked_) {
-    Color fill = disabled ? t.controlFillDisabled : down ? t.controlFillPressed : over ? t.controlFillHover : t.controlFill;
+    Color fill = disabled ? t.controlFillDisabled
+                 : down   ? t.controlFillPressed
+                 : over   ? t.controlFillHover
+                          : t.controlFill;
     return {fill, disabled ? t.controlSubtleStroke : t.controlStrongStroke, Color::Black(0)};
   }
   Color fill = disabled ? t.accentDisabled : down ? t.accentPressed : over ? t.accentHover : t.accent;

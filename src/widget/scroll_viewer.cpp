@@ -9,11 +9,11 @@ namespace Corvan::Widget {
 
 namespace {
 constexpr float kMinThumb = 24;
-constexpr float kBarInset = 8;   // the bar's leading edge from the viewport's far edge
+constexpr float kBarInset = 8;  // the bar's leading edge from the viewport's far edge
 constexpr float kBarWidth = 6;
 constexpr float kThinInset = 4;  // the resting thumb: a thin line along the outer edge
 constexpr float kThinWidth = 2;
-constexpr float kBarZone = 12;   // pointer distance from the far edge that counts as on the bar
+constexpr float kBarZone = 12;  // pointer distance from the far edge that counts as on the bar
 
 bool Within(float v, float lo, float hi) { return v >= lo && v < hi; }
 }  // namespace
@@ -121,23 +121,18 @@ ScrollViewer::Thumb ScrollViewer::ThumbFor(float viewport, float extent, float o
 
 bool ScrollViewer::HasVerticalBar() const { return CanScrollVertically() && verticalMode_ != ScrollMode::Hidden; }
 
-bool ScrollViewer::HasHorizontalBar() const {
-  return CanScrollHorizontally() && horizontalMode_ != ScrollMode::Hidden;
-}
+bool ScrollViewer::HasHorizontalBar() const { return CanScrollHorizontally() && horizontalMode_ != ScrollMode::Hidden; }
 
-ScrollViewer::Thumb ScrollViewer::VerticalThumb() const {
-  return ThumbFor(viewport_.height, extent_.height, offsetY_);
-}
+ScrollViewer::Thumb ScrollViewer::VerticalThumb() const { return ThumbFor(viewport_.height, extent_.height, offsetY_); }
 
-ScrollViewer::Thumb ScrollViewer::HorizontalThumb() const {
-  return ThumbFor(viewport_.width, extent_.width, offsetX_);
-}
+ScrollViewer::Thumb ScrollViewer::HorizontalThumb() const { return ThumbFor(viewport_.width, extent_.width, offsetX_); }
 
 bool ScrollViewer::OnVerticalThumb(Point p) const {
   if (!HasVerticalBar()) return false;
   float barX = viewport_.width - kBarInset;
   Thumb t = VerticalThumb();
-  return Within(p.x, barX - 4, barX + 10) && p.x >= viewport_.width - kBarZone && Within(p.y, t.start, t.start + t.length);
+  return Within(p.x, barX - 4, barX + 10) && p.x >= viewport_.width - kBarZone &&
+         Within(p.y, t.start, t.start + t.length);
 }
 
 bool ScrollViewer::OnHorizontalThumb(Point p) const {

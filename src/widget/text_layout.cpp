@@ -77,7 +77,8 @@ TextLayout TextLayout::Create(std::u16string_view text, const FontSpec& font, Co
   impl->style = style;
   impl->maxSize = maxSize;
   if (trimming) {
-    auto granularity = style.trimming == TextTrimming::WordEllipsis ? TrimGranularity::Word : TrimGranularity::Character;
+    auto granularity =
+        style.trimming == TextTrimming::WordEllipsis ? TrimGranularity::Word : TrimGranularity::Character;
     layout->SetTrimming(granularity, style.trimming != TextTrimming::Character);
     if (noWrap) {
       impl->naturalWidth = layout->Metrics().width;

@@ -32,8 +32,8 @@ struct TextLayoutContract : ::testing::Test {
 
 TEST_F(TextLayoutContract, WordsWrapAtTheWidthAndLineBreaksAlwaysBreak) {
   float oneWord = WidthOf(u"alpha beta");
-  TextLayout wrapped = TextLayout::Create(u"alpha beta alpha beta", kFont, {oneWord * 1.2f, INFINITY},
-                                          Wrapping(TextWrapping::Wrap));
+  TextLayout wrapped =
+      TextLayout::Create(u"alpha beta alpha beta", kFont, {oneWord * 1.2f, INFINITY}, Wrapping(TextWrapping::Wrap));
   ASSERT_FALSE(wrapped.Empty());
   EXPECT_EQ(wrapped.LineCount(), 2);
   EXPECT_LE(wrapped.Size().width, oneWord * 1.2f);
@@ -55,8 +55,7 @@ TEST_F(TextLayoutContract, LongWordsOverflowUnlessBreakingIsAsked) {
   EXPECT_EQ(kept.LineCount(), 2);
   EXPECT_GT(kept.Size().width, max);
   if (!Testing::ContractEngineLimits().breaksLongWords) GTEST_SKIP() << "the engine never breaks inside words";
-  TextLayout broken =
-      TextLayout::Create(word + u" ab", kFont, {max, INFINITY}, Wrapping(TextWrapping::WrapBreakWords));
+  TextLayout broken = TextLayout::Create(word + u" ab", kFont, {max, INFINITY}, Wrapping(TextWrapping::WrapBreakWords));
   EXPECT_GE(broken.LineCount(), 3);
   EXPECT_LE(broken.Size().width, max + 0.5f);
 }

@@ -6,14 +6,11 @@ namespace {
 
 constexpr Color kDefaultAccent = Color::Rgb(0x0078D4);
 constexpr std::u16string_view kDwmKey = u"Software\\Microsoft\\Windows\\DWM";
-constexpr std::u16string_view kPersonalizeKey =
-    u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr std::u16string_view kPersonalizeKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 class SilentReader : public IAppearanceReader {
  public:
-  std::optional<uint32_t> ReadUserDword(std::u16string_view, std::u16string_view) override {
-    return std::nullopt;
-  }
+  std::optional<uint32_t> ReadUserDword(std::u16string_view, std::u16string_view) override { return std::nullopt; }
   bool HighContrastOn() override { return false; }
   // The classic system colours, so a high-contrast theme stays legible.
   uint32_t SystemColorValue(SystemColor color) override {
@@ -45,15 +42,33 @@ Color FromRedLowFirst(uint32_t v) { return Color::Rgb(((v & 0xFF) << 16) | (v & 
 Color FromBlueLowFirst(uint32_t v) { return Color::Rgb(v & 0xFFFFFF); }
 
 constexpr Color Theme::*kColorMembers[Theme::kColorCount] = {
-    &Theme::windowBackground,   &Theme::layerFill,           &Theme::surfaceBackground,
-    &Theme::textPrimary,        &Theme::textSecondary,       &Theme::textDisabled,
-    &Theme::textOnAccent,       &Theme::accent,              &Theme::accentHover,
-    &Theme::accentPressed,      &Theme::accentDisabled,      &Theme::textOnAccentDisabled,
-    &Theme::controlFill,        &Theme::controlFillHover,    &Theme::controlFillPressed,
-    &Theme::controlFillDisabled, &Theme::controlStroke,      &Theme::controlStrongStroke,
-    &Theme::controlSubtleStroke, &Theme::subtleFillHover,    &Theme::subtleFillPressed,
-    &Theme::dividerStroke,      &Theme::focusOuter,          &Theme::focusInner,
-    &Theme::scrim,              &Theme::success,             &Theme::caution,
+    &Theme::windowBackground,
+    &Theme::layerFill,
+    &Theme::surfaceBackground,
+    &Theme::textPrimary,
+    &Theme::textSecondary,
+    &Theme::textDisabled,
+    &Theme::textOnAccent,
+    &Theme::accent,
+    &Theme::accentHover,
+    &Theme::accentPressed,
+    &Theme::accentDisabled,
+    &Theme::textOnAccentDisabled,
+    &Theme::controlFill,
+    &Theme::controlFillHover,
+    &Theme::controlFillPressed,
+    &Theme::controlFillDisabled,
+    &Theme::controlStroke,
+    &Theme::controlStrongStroke,
+    &Theme::controlSubtleStroke,
+    &Theme::subtleFillHover,
+    &Theme::subtleFillPressed,
+    &Theme::dividerStroke,
+    &Theme::focusOuter,
+    &Theme::focusInner,
+    &Theme::scrim,
+    &Theme::success,
+    &Theme::caution,
     &Theme::critical,
 };
 
@@ -143,16 +158,13 @@ Theme LightTheme(Color accent) {
 Theme HighContrastTheme() {
   // Which system colour each of the 28 theme colours takes, in theme order.
   static constexpr SystemColor kSource[Theme::kColorCount] = {
-      SystemColor::Window,     SystemColor::Window,        SystemColor::Window,
-      SystemColor::WindowText, SystemColor::WindowText,    SystemColor::GrayText,
-      SystemColor::HighlightText, SystemColor::Highlight,  SystemColor::HotLight,
-      SystemColor::HotLight,   SystemColor::ButtonFace,    SystemColor::GrayText,
-      SystemColor::ButtonFace, SystemColor::ButtonFace,    SystemColor::ButtonFace,
-      SystemColor::ButtonFace, SystemColor::ButtonText,    SystemColor::ButtonText,
-      SystemColor::GrayText,   SystemColor::ButtonFace,    SystemColor::ButtonFace,
-      SystemColor::WindowText, SystemColor::HotLight,      SystemColor::Window,
-      SystemColor::GrayText,   SystemColor::HotLight,      SystemColor::HotLight,
-      SystemColor::HotLight,
+      SystemColor::Window,     SystemColor::Window,     SystemColor::Window,        SystemColor::WindowText,
+      SystemColor::WindowText, SystemColor::GrayText,   SystemColor::HighlightText, SystemColor::Highlight,
+      SystemColor::HotLight,   SystemColor::HotLight,   SystemColor::ButtonFace,    SystemColor::GrayText,
+      SystemColor::ButtonFace, SystemColor::ButtonFace, SystemColor::ButtonFace,    SystemColor::ButtonFace,
+      SystemColor::ButtonText, SystemColor::ButtonText, SystemColor::GrayText,      SystemColor::ButtonFace,
+      SystemColor::ButtonFace, SystemColor::WindowText, SystemColor::HotLight,      SystemColor::Window,
+      SystemColor::GrayText,   SystemColor::HotLight,   SystemColor::HotLight,      SystemColor::HotLight,
   };
   Theme t = DarkTheme(kDefaultAccent);
   t.mode = ThemeMode::HighContrast;

@@ -10,10 +10,13 @@ void TooltipController::Arm(Widget* hovered) {
   while (owner && owner->Tooltip().empty()) owner = owner->parent();
   if (!owner) return;
   bool recentlyHidden = host_.Now() - lastHide_ <= reshowWindow_;
-  timer_ = host_.SetTimer(owner, recentlyHidden ? reshowDelay_ : delay_, [this, owner] {
-    timer_ = 0;
-    Show(owner);
-  }, false);
+  timer_ = host_.SetTimer(
+      owner, recentlyHidden ? reshowDelay_ : delay_,
+      [this, owner] {
+        timer_ = 0;
+        Show(owner);
+      },
+      false);
 }
 
 void TooltipController::Show(Widget* owner) {

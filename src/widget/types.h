@@ -52,8 +52,7 @@ struct Color {
 
   // From 0xRRGGBB.
   static constexpr Color Rgb(uint32_t rgb, float alpha = 1) {
-    return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
-            float(rgb & 0xFF) / 255.0f, alpha};
+    return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, alpha};
   }
   static constexpr Color White(float alpha = 1) { return {1, 1, 1, alpha}; }
   static constexpr Color Black(float alpha = 1) { return {0, 0, 0, alpha}; }

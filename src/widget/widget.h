@@ -10,8 +10,8 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -87,9 +87,34 @@ constexpr int32_t DataGrid = 30;
 }  // namespace Role
 
 enum class ControlKind : int32_t {
-  Window, Pane, Group, Text, Image, Button, CheckBox, RadioButton, ProgressBar, Separator, Edit, ComboBox,
-  List, ListItem, Tree, TreeItem, Menu, MenuItem, ToolBar, StatusBar, ScrollBar, ToolTip, Header,
-  HeaderItem, Slider, TabItem, Spinner, DataGrid,
+  Window,
+  Pane,
+  Group,
+  Text,
+  Image,
+  Button,
+  CheckBox,
+  RadioButton,
+  ProgressBar,
+  Separator,
+  Edit,
+  ComboBox,
+  List,
+  ListItem,
+  Tree,
+  TreeItem,
+  Menu,
+  MenuItem,
+  ToolBar,
+  StatusBar,
+  ScrollBar,
+  ToolTip,
+  Header,
+  HeaderItem,
+  Slider,
+  TabItem,
+  Spinner,
+  DataGrid,
 };
 // Roles 1 and 2 are windows, 7 and 10 buttons; unknown roles are panes.
 ControlKind ControlKindOfRole(int32_t role);

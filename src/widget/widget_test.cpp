@@ -33,8 +33,7 @@ TEST(WidgetLayout, AlignmentInsideTheSlot) {
   } cases[] = {
       {Alignment::Stretch, NAN, 15, 80},  // fills the slot minus margins
       {Alignment::Start, NAN, 15, 30},    // desired width
-      {Alignment::Center, NAN, 40, 30},
-      {Alignment::End, NAN, 65, 30},
+      {Alignment::Center, NAN, 40, 30},  {Alignment::End, NAN, 65, 30},
       {Alignment::Stretch, 50, 15, 50},  // an explicit width stops stretching
   };
   for (const Case& c : cases) {
@@ -222,7 +221,9 @@ TEST(WidgetCoordinates, LocalWindowAndScreen) {
   EXPECT_EQ(&child->CurrentTheme(), &host.theme());
   ProbeWidget loose("loose");
   EXPECT_EQ(&loose.CurrentTheme(), &DefaultTheme());
-  EXPECT_EQ(loose.SetTimer(1, [] {}, false), 0u);
+  EXPECT_EQ(loose.SetTimer(
+                1, [] {}, false),
+            0u);
   EXPECT_FALSE(loose.Focus(FocusReason::Keyboard));
 }
 

@@ -14,9 +14,7 @@ IWindowServices* WindowServices() { return installed; }
 
 void SetWindowServices(IWindowServices* services) { installed = services; }
 
-ScopedWindowServices::ScopedWindowServices(IWindowServices* services) : previous_(installed) {
-  installed = services;
-}
+ScopedWindowServices::ScopedWindowServices(IWindowServices* services) : previous_(installed) { installed = services; }
 
 ScopedWindowServices::~ScopedWindowServices() { installed = previous_; }
 

@@ -126,7 +126,8 @@ Kit::UpdatePresenter ToolkitPresenter() {
     toastSpec.title = std::move(toast.title);
     toastSpec.body = std::move(toast.body);
     toastSpec.displayTime = toast.displayTime;
-    for (auto& button : toast.buttons) toastSpec.buttons.push_back({std::move(button.label), false, std::move(button.action)});
+    for (auto& button : toast.buttons)
+      toastSpec.buttons.push_back({std::move(button.label), false, std::move(button.action)});
     if (!toastSpec.buttons.empty()) toastSpec.buttons.front().primary = true;
     Kit::Toasts::Instance().Show(std::move(toastSpec));
   };
@@ -183,7 +184,9 @@ ProgramParts NewDesktopParts(const LaunchEnvironment& environment, const std::u1
   ProgramParts parts;
   parts.engine = NewEngine();
   ProgramWindowConfig window{environment.automation(), environment.park, environment.settingsKey, indexFolder};
-  parts.newWindow = [window](IEngine& engine, Settings& settings) { return NewProgramWindow(engine, settings, window); };
+  parts.newWindow = [window](IEngine& engine, Settings& settings) {
+    return NewProgramWindow(engine, settings, window);
+  };
   parts.trayBackend = Kit::NewSystemTrayBackend();
   parts.trayMenuHost = [] { return std::make_unique<TrayMenuHost>(); };
   parts.trayMenu = std::make_unique<TrayMenu>();

@@ -113,7 +113,8 @@ class Instance {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
     for (const auto& [name, value] : environment) SetEnvironmentVariableW(WideOf(name).c_str(), nullptr);
     ASSERT_TRUE(started);
     CloseHandle(info.hThread);
@@ -142,7 +143,9 @@ class Instance {
       if (seen == line) return true;
     return false;
   }
-  bool WaitForTrace(const std::string& line) const { return WaitFor([&] { return Traced(line); }); }
+  bool WaitForTrace(const std::string& line) const {
+    return WaitFor([&] { return Traced(line); });
+  }
 
   // The answer of a "search" command: the count and the status line.
   struct Answer {
@@ -331,14 +334,14 @@ TEST_F(ProgramEndToEnd, SearchesFromALaterStartAnswerWithTheirCountAndStatus) {
     int results;
   };
   const Case cases[] = {
-      {"뷁퀑 궯뛟", 2},                         // Korean words, also inside a longer word
-      {"뷁퀑궯뛟", 2},                          // without the space: the spaced text too
+      {"뷁퀑 궯뛟", 2},  // Korean words, also inside a longer word
+      {"뷁퀑궯뛟", 2},   // without the space: the spaced text too
       {"궯뛟", 3},
       {"\"flumox grindlewort vantrope\"", 1},  // a phrase
       {"flumox grindlewort", 2},
-      {"grindlewort -sketchling", 2},           // an exclusion
+      {"grindlewort -sketchling", 2},  // an exclusion
       {"grindlewort", 3},
-      {"zebraquokka", 1},                       // a file found by its name only
+      {"zebraquokka", 1},  // a file found by its name only
       {"frobnicate", 4},
   };
   for (const Case& c : cases) EXPECT_EQ(program->Search(c.query).results, c.results) << c.query;
@@ -412,7 +415,8 @@ TEST_F(ProgramEndToEnd, CloseHidesASecondStartShowsAndQuitSavesThePlacement) {
   EXPECT_TRUE(program->MainWindowVisible());
   EXPECT_TRUE(program->Traced("command show"));
 
-  auto settings = Widget::Kit::SystemRegistry().Open(RegistryRoot::CurrentUser, program->key, IRegistry::Access::ReadWrite);
+  auto settings =
+      Widget::Kit::SystemRegistry().Open(RegistryRoot::CurrentUser, program->key, IRegistry::Access::ReadWrite);
   ASSERT_TRUE(settings);
   settings->WriteDword(u"WindowWidth", 7);
   EXPECT_EQ(program->Send({"--quit"}).exitCode, 0);

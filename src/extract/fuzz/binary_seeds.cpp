@@ -26,7 +26,8 @@ int written = 0;
 
 void Write(const char* target, const std::string& name, Bytes data) {
   fs::create_directories(outDir / target);
-  std::ofstream(outDir / target / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+  std::ofstream(outDir / target / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), data.size());
   ++written;
 }
 
@@ -102,7 +103,9 @@ void FromWriters() {
   Write("xls", "writer", BuildWorkbookStream(xls));
   Write("cfb", "writer.xls", WriteXls(xls));
 
-  std::vector<uint8_t> ppt = PptContainer(PptType::kDocument, {PptContainer(PptType::kSlide, {PptTextChars(u"제목\r본문"), PptTextBytes("bytes")})});
+  std::vector<uint8_t> ppt =
+      PptContainer(PptType::kDocument,
+                   {PptContainer(PptType::kSlide, {PptTextChars(u"제목\r본문"), PptTextBytes("bytes")})});
   Write("ppt", "writer", ppt);
   Write("cfb", "writer.ppt", WritePpt(ppt));
 }

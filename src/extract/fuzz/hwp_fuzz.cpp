@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::copy_n("HWP Document File", 17, header.begin());
   header[36] = data[0];
   const Bytes section(data + 1, size - 1);
-  Fuzz::RunReaderOnStreams({{u"FileHeader", header}, {u"BodyText/Section0", section}, {u"PrvText", section}},
-                           ReadHwp);
+  Fuzz::RunReaderOnStreams({{u"FileHeader", header}, {u"BodyText/Section0", section}, {u"PrvText", section}}, ReadHwp);
   return 0;
 }

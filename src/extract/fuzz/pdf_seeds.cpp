@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
   Save(out, "simple", Page(SimpleFontBody(), "BT /F1 12 Tf 72 700 Td (Hello) Tj 8 0 Td (World) Tj T* (next) ' ET"));
   Save(out, "differences",
        Page(SimpleFontBody("<< /BaseEncoding /MacRomanEncoding /Differences [65 /eacute /uni00E8 /f_i] >>"),
-            "BT /F1 12 Tf 0 1 -1 0 300 100 Tm [(ABC) -250 (D\\216)] TJ 2 Ts 1 Tc 3 Tw 90 Tz (A B) Tj ET", PdfXref::Broken,
-            true));
-  Save(out, "no_xref", Page(SimpleFontBody(), "q 1 0 0 1 5 5 cm BT /F1 9 Tf 14 TL (a) Tj T* (b) Tj ET Q", PdfXref::None));
+            "BT /F1 12 Tf 0 1 -1 0 300 100 Tm [(ABC) -250 (D\\216)] TJ 2 Ts 1 Tc 3 Tw 90 Tz (A B) Tj ET",
+            PdfXref::Broken, true));
+  Save(out, "no_xref",
+       Page(SimpleFontBody(), "q 1 0 0 1 5 5 cm BT /F1 9 Tf 14 TL (a) Tj T* (b) Tj ET Q", PdfXref::None));
   Save(out, "identity_h", Composite("Identity-H", "Korea1", "<043E0005000600100011>"));
   Save(out, "identity_v", Composite("Identity-V", "Japan1", "<0CD40E8A07A0>"));
   Save(out, "uhc", Composite("KSCms-UHC-H", "Korea1", "<C7D141B0A1>"));
@@ -56,13 +57,12 @@ int main(int argc, char** argv) {
   PdfWriter w;
   int font = w.Add(SimpleFontBody());
   std::string fonts = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
-  int form = w.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 9 9] /Matrix [1 0 0 1 0 -50] /Resources << " + fonts +
-                             " >>",
+  int form = w.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 9 9] /Matrix [1 0 0 1 0 -50] /Resources << " +
+                             fonts + " >>",
                          "BT /F1 10 Tf 72 700 Td (form) Tj ET BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI");
   int note = w.Add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 9 9] /Contents (note) >>");
   int field = w.Add("<< /Type /Annot /Subtype /Widget /Rect [0 0 9 9] /FT /Tx /V (value) >>");
-  w.AddPage("/X Do BT /F1 10 Tf (page) Tj ET",
-            "<< " + fonts + " /XObject << /X " + std::to_string(form) + " 0 R >> >>",
+  w.AddPage("/X Do BT /F1 10 Tf (page) Tj ET", "<< " + fonts + " /XObject << /X " + std::to_string(form) + " 0 R >> >>",
             "/Annots [" + std::to_string(note) + " 0 R " + std::to_string(field) + " 0 R]");
   Save(out, "form_annotations", w.Finish());
   return 0;

@@ -19,10 +19,12 @@ struct Reader {
 
 const Reader& TheReader() {
   static const Reader readers[] = {
-      {ReadDocx, {"word/document.xml", "word/header1.xml", "word/footer1.xml", "word/footnotes.xml", "word/comments.xml"}},
+      {ReadDocx,
+       {"word/document.xml", "word/header1.xml", "word/footer1.xml", "word/footnotes.xml", "word/comments.xml"}},
       {ReadPptx, {"ppt/slides/slide1.xml", "ppt/slides/slide2.xml", "ppt/notesSlides/notesSlide1.xml"}},
-      {ReadXlsx, {"xl/styles.xml", "xl/sharedStrings.xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
-                  "xl/worksheets/sheet2.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet.xml"}},
+      {ReadXlsx,
+       {"xl/styles.xml", "xl/sharedStrings.xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
+        "xl/worksheets/sheet2.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet.xml"}},
       {ReadHwpx, {"Contents/section0.xml", "META-INF/manifest.xml", "Contents/section1.xml"}},
   };
   return readers[CORVAN_FUZZ_READER];

@@ -82,15 +82,9 @@ class SystemTrayBackend final : public ITrayBackend {
     data.dwInfoFlags = record.balloonIcon;
     DWORD message = NIM_MODIFY;
     switch (call) {
-      case TrayShellCall::Add:
-        message = NIM_ADD;
-        break;
-      case TrayShellCall::Modify:
-        message = NIM_MODIFY;
-        break;
-      case TrayShellCall::Delete:
-        message = NIM_DELETE;
-        break;
+      case TrayShellCall::Add: message = NIM_ADD; break;
+      case TrayShellCall::Modify: message = NIM_MODIFY; break;
+      case TrayShellCall::Delete: message = NIM_DELETE; break;
       case TrayShellCall::SetVersion:
         message = NIM_SETVERSION;
         data.uVersion = NOTIFYICON_VERSION_4;

@@ -48,9 +48,7 @@ IoStatus FromErrno(int e) {
 
 IoStatus LastError() { return FromErrno(errno); }
 
-uint64_t ToFileTime(const struct timespec& ts) {
-  return UnixTimeToFileTime(ts.tv_sec, uint32_t(ts.tv_nsec));
-}
+uint64_t ToFileTime(const struct timespec& ts) { return UnixTimeToFileTime(ts.tv_sec, uint32_t(ts.tv_nsec)); }
 
 // Reads keep the last-access time where the system lets us (the owner, or root).
 int OpenForReading(const char* path, int flags) {
@@ -122,9 +120,7 @@ class PosixFile final : public File {
     return IoStatus::Ok;
   }
 
-  IoStatus Truncate(uint64_t size) override {
-    return ::ftruncate(fd_, off_t(size)) == 0 ? IoStatus::Ok : LastError();
-  }
+  IoStatus Truncate(uint64_t size) override { return ::ftruncate(fd_, off_t(size)) == 0 ? IoStatus::Ok : LastError(); }
 
  private:
   int fd_;
@@ -203,8 +199,9 @@ class PosixEnv final : public Env {
 
   IoStatus Move(std::u16string_view from, std::u16string_view to, bool replace) override {
     std::string src = ToNativePath(from), dst = ToNativePath(to);
-    int r = replace ? ::rename(src.c_str(), dst.c_str())
-                    : int(::syscall(SYS_renameat2, AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), 1 /*RENAME_NOREPLACE*/));
+    int r = replace
+                ? ::rename(src.c_str(), dst.c_str())
+                : int(::syscall(SYS_renameat2, AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), 1 /*RENAME_NOREPLACE*/));
     if (r != 0) return LastError();
     SyncFolder(FolderOf(dst));
     if (FolderOf(src) != FolderOf(dst)) SyncFolder(FolderOf(src));

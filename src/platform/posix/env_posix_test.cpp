@@ -9,8 +9,8 @@
 
 #include "platform/env.h"
 #include "platform/path.h"
-#include "platform/posix/native_path.h"
 #include "platform/posix/mounts.h"
+#include "platform/posix/native_path.h"
 #include "testing/temp_folder.h"
 
 namespace Corvan::Platform {
@@ -24,10 +24,12 @@ TEST(PosixEnv, LinksAreReportedAsLinksAndNeverAsTheirTargets) {
   ASSERT_EQ(::symlink((root + "/real").c_str(), (root + "/folder-link").c_str()), 0);
   ASSERT_EQ(::symlink((root + "/file.txt").c_str(), (root + "/file-link.txt").c_str()), 0);
   std::map<std::u16string, FileInfo> seen;
-  ASSERT_EQ(Env::Default()->ListFolder(temp.path(), [&](const DirEntry& e) {
-    seen[e.name] = e.info;
-    return true;
-  }), IoStatus::Ok);
+  ASSERT_EQ(Env::Default()->ListFolder(temp.path(),
+                                       [&](const DirEntry& e) {
+                                         seen[e.name] = e.info;
+                                         return true;
+                                       }),
+            IoStatus::Ok);
   EXPECT_FALSE(seen[u"real"].IsLink());
   EXPECT_FALSE(seen[u"file.txt"].IsLink());
   EXPECT_TRUE(seen[u"folder-link"].IsLink());

@@ -132,8 +132,8 @@ class InotifyWatcher final : public FolderWatcher {
     struct stat st, parent;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     std::string parentPath = path.substr(0, path.rfind('/'));
-    bool foreign = ::stat(parentPath.empty() ? "/" : parentPath.c_str(), &parent) == 0 &&
-                   parent.st_dev != st.st_dev && IsForeignMount(path);
+    bool foreign = ::stat(parentPath.empty() ? "/" : parentPath.c_str(), &parent) == 0 && parent.st_dev != st.st_dev &&
+                   IsForeignMount(path);
     std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
     if (!filter_(FromNativeName(path), InfoFromStat(st, name, false, foreign))) return;
     if (AddWatch(path, false) >= 0) WatchBelow(path);

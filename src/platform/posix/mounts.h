@@ -22,7 +22,7 @@ struct MountEntry {
   std::string root;        // the folder of the file system mounted here
   std::string mountPoint;  // unescaped
   std::string fsType;
-  std::string source;      // unescaped
+  std::string source;  // unescaped
 };
 
 // Entries in table order; malformed lines are skipped.

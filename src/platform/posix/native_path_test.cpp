@@ -6,7 +6,8 @@ namespace Corvan::Platform {
 namespace {
 
 TEST(NativePath, NamesThatAreNotUtf8SurviveTheRoundTrip) {
-  for (std::string_view name : {"plain.txt", "보고서.hwp", "\xB1\xB8 cp949 bytes", "bad\xFF\xFE", "\xF0\x9F\x98\x80.txt"}) {
+  for (std::string_view name :
+       {"plain.txt", "보고서.hwp", "\xB1\xB8 cp949 bytes", "bad\xFF\xFE", "\xF0\x9F\x98\x80.txt"}) {
     std::u16string wide = FromNativeName(name);
     EXPECT_EQ(ToNativePath(wide), name);
   }

@@ -27,8 +27,6 @@ FileInfo InfoFromStat(const struct stat& st, std::string_view name, bool targetI
   return info;
 }
 
-bool IsForeignMount(const std::string& path) {
-  return !IsFixedMountPoint(ReadMountTable(), path, IsRemovableDevice);
-}
+bool IsForeignMount(const std::string& path) { return !IsFixedMountPoint(ReadMountTable(), path, IsRemovableDevice); }
 
 }  // namespace Corvan::Platform

@@ -1,7 +1,7 @@
 // Text services on POSIX systems: ICU for case tables and code pages; the ANSI code
 // page follows the locale.
-#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 
 #include <cstdlib>
 #include <memory>

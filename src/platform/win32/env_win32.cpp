@@ -204,8 +204,7 @@ class Win32Env final : public Env {
     if (CreateDirectoryW(native.c_str(), nullptr)) return IoStatus::Ok;
     DWORD e = GetLastError();
     DWORD attributes = GetFileAttributesW(native.c_str());
-    if (e == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (e == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return IoStatus::Ok;
     }
     return FromWin32(e);

@@ -1,9 +1,9 @@
 #include "ui/win32/desktop_shell.h"
 
-#include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>

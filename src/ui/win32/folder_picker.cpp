@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include "ui/folder_list.h"

@@ -1,7 +1,7 @@
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 #include "ui/result_rows.h"
 
@@ -19,8 +19,8 @@ std::vector<KnownFolder> ReadKnownFolders() {
   // Initialises COM for this thread if nobody did yet; the shell item needs it.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::vector<KnownFolder> folders;
-  for (REFKNOWNFOLDERID id : {FOLDERID_Downloads, FOLDERID_Documents, FOLDERID_Desktop, FOLDERID_Pictures,
-                              FOLDERID_Music, FOLDERID_Videos}) {
+  for (REFKNOWNFOLDERID id :
+       {FOLDERID_Downloads, FOLDERID_Documents, FOLDERID_Desktop, FOLDERID_Pictures, FOLDERID_Music, FOLDERID_Videos}) {
     wchar_t* path = nullptr;
     if (FAILED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) {
       CoTaskMemFree(path);

@@ -13,9 +13,9 @@
 //
 // After the first frames are presented with no animation running it prints
 // "ready <left> <top> <width> <height>" (the client area in screen pixels).
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,17 +60,14 @@ struct SampleDocument {
 
 // "~" stands for the user's Documents folder, shown by its display name in the list.
 const SampleDocument kDocuments[] = {
-    {u"~\\Reports\\2024\\Quarterly budget report.docx",
-     u"The quarterly budget report lists the project costs.", DocKind::Docx, 48213, 3},
-    {u"~\\Reports\\2024\\Budget plan 10.xlsx", u"budget plan costs project", DocKind::Xlsx,
-     1536, 7},
-    {u"~\\Reports\\2024\\Budget plan 9.xlsx", u"budget plan costs", DocKind::Xlsx, 1048576,
-     6},
-    {u"D:\\Projects\\Corvan\\docs\\meeting notes budget.txt", u"meeting notes: budget and schedule", DocKind::Text,
-     912, 9},
+    {u"~\\Reports\\2024\\Quarterly budget report.docx", u"The quarterly budget report lists the project costs.",
+     DocKind::Docx, 48213, 3},
+    {u"~\\Reports\\2024\\Budget plan 10.xlsx", u"budget plan costs project", DocKind::Xlsx, 1536, 7},
+    {u"~\\Reports\\2024\\Budget plan 9.xlsx", u"budget plan costs", DocKind::Xlsx, 1048576, 6},
+    {u"D:\\Projects\\Corvan\\docs\\meeting notes budget.txt", u"meeting notes: budget and schedule", DocKind::Text, 912,
+     9},
     {u"D:\\Archive\\2023\\Finance\\Team\\Quarterly\\Old budget.doc", u"old budget figures", DocKind::Doc, 250000, 12},
-    {u"~\\보고서\\2024년 예산 보고서.hwp", u"2024년 예산 보고서 budget 사업 계획", DocKind::Hwp,
-     73728, 4},
+    {u"~\\보고서\\2024년 예산 보고서.hwp", u"2024년 예산 보고서 budget 사업 계획", DocKind::Hwp, 73728, 4},
     {u"~\\보고서\\회의록 예산.hwpx", u"예산 회의록 budget", DocKind::Hwpx, 20480, 2},
     {u"D:\\資料\\予算\\予算計画書 2024.docx", u"予算計画書 budget 2024年度", DocKind::Docx, 65536, 5},
     {u"D:\\資料\\予算\\会議メモ.txt", u"会議メモ 予算 budget", DocKind::Text, 4096, 8},
@@ -99,8 +96,9 @@ int main(int argc, char** argv) {
     const char* next = i + 1 < argc ? argv[i + 1] : "";
     if (arg == "--lang") {
       std::string v = next;
-      language = v == "ko" ? Widget::UiLanguage::Korean
-                           : v == "ja" ? Widget::UiLanguage::Japanese : Widget::UiLanguage::English;
+      language = v == "ko"   ? Widget::UiLanguage::Korean
+                 : v == "ja" ? Widget::UiLanguage::Japanese
+                             : Widget::UiLanguage::English;
       SetEnvironmentVariableW(L"CORVAN_SEARCH_LANG", std::wstring(v.begin(), v.end()).c_str());
       ++i;
     } else if (arg == "--theme") {

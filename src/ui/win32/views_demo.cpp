@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
   SetEnvironmentVariableW(L"CORVAN_SEARCH_LANG", lang == "ko" ? L"ko" : lang == "ja" ? L"ja" : L"en");
 
   if (!W::InitToolkit({true, true}, u"CorvanSearchViewsDemo", u"CorvanSearch")) return 1;
-  W::SetUiLanguage(lang == "ko" ? W::UiLanguage::Korean : lang == "ja" ? W::UiLanguage::Japanese : W::UiLanguage::English);
+  W::SetUiLanguage(lang == "ko"   ? W::UiLanguage::Korean
+                   : lang == "ja" ? W::UiLanguage::Japanese
+                                  : W::UiLanguage::English);
   W::SetThemeChoice(dark ? W::ThemeChoice::Dark : W::ThemeChoice::Light);
   const Sample sample = SampleFor(lang);
 
@@ -188,26 +190,30 @@ int main(int argc, char** argv) {
 
   bool opened = false;
   bool announced = false;
-  window.SetTimer(nullptr, 0.05, [&] {
-    if (announced || !Presented(window)) return;
-    if (!target) {
-      if (!opened) {
-        opened = true;
-        W::Application::Instance().Post(openDialog);
-      }
-      return;
-    }
-    if (!Presented(*target)) return;
-    announced = true;
-    W::Rect area = ClientRectOf(*target);
-    if (opening.QuadPart) {
-      LARGE_INTEGER now;
-      QueryPerformanceCounter(&now);
-      std::printf("shown after %.0f ms\n", double(now.QuadPart - opening.QuadPart) * 1000 / double(frequency.QuadPart));
-    }
-    std::printf("ready %.0f %.0f %.0f %.0f\n", area.x, area.y, area.width, area.height);
-    std::fflush(stdout);
-  }, true);
+  window.SetTimer(
+      nullptr, 0.05,
+      [&] {
+        if (announced || !Presented(window)) return;
+        if (!target) {
+          if (!opened) {
+            opened = true;
+            W::Application::Instance().Post(openDialog);
+          }
+          return;
+        }
+        if (!Presented(*target)) return;
+        announced = true;
+        W::Rect area = ClientRectOf(*target);
+        if (opening.QuadPart) {
+          LARGE_INTEGER now;
+          QueryPerformanceCounter(&now);
+          std::printf("shown after %.0f ms\n",
+                      double(now.QuadPart - opening.QuadPart) * 1000 / double(frequency.QuadPart));
+        }
+        std::printf("ready %.0f %.0f %.0f %.0f\n", area.x, area.y, area.width, area.height);
+        std::fflush(stdout);
+      },
+      true);
   // The pointer must rest on no control of what is captured.
   SetCursorPos(0, 0);
   window.Show();

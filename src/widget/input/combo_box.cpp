@@ -175,7 +175,9 @@ bool ComboBox::OnPopupChar(const CharEvent& e) {
 
 // ---- Input while closed ----
 
-Rect ComboBox::ButtonArea() const { return {std::max(0.0f, size().width - kButtonWidth), 0, kButtonWidth, size().height}; }
+Rect ComboBox::ButtonArea() const {
+  return {std::max(0.0f, size().width - kButtonWidth), 0, kButtonWidth, size().height};
+}
 
 Widget* ComboBox::HitTest(Point local) {
   if (editable() && visible() && Bounds().Contains(local) && ButtonArea().Contains(local)) return this;
@@ -264,10 +266,10 @@ void ComboBox::OnRender(Canvas& canvas) {
   Rect bounds = Bounds();
   bool enabled = IsEnabledInTree();
   if (editable()) return;
-  Color fill = !enabled ? theme.controlFillDisabled
+  Color fill = !enabled             ? theme.controlFillDisabled
                : pressed() || open_ ? theme.controlFillPressed
-               : hovered() ? theme.controlFillHover
-                           : theme.controlFill;
+               : hovered()          ? theme.controlFillHover
+                                    : theme.controlFill;
   canvas.FillRoundedRect(bounds, theme.cornerRadius, fill);
   canvas.StrokeRoundedRect(bounds, theme.cornerRadius, enabled ? theme.controlStroke : theme.controlSubtleStroke,
                            1 / canvas.Scale());
@@ -288,7 +290,8 @@ void ComboBox::OnRenderOverlay(Canvas& canvas) {
   bool enabled = IsEnabledInTree();
   if (editable() && enabled && (hovered() || open_)) {
     Rect inner = {button.x + 2, button.y + 4, button.width - 6, button.height - 8};
-    canvas.FillRoundedRect(inner, theme.cornerRadius, open_ || pressed() ? theme.subtleFillPressed : theme.subtleFillHover);
+    canvas.FillRoundedRect(inner, theme.cornerRadius,
+                           open_ || pressed() ? theme.subtleFillPressed : theme.subtleFillHover);
   }
   Rect glyph = {button.x + (button.width - kChevronSize) / 2 - 2, (button.height - kChevronSize) / 2, kChevronSize,
                 kChevronSize};

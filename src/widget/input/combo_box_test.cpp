@@ -76,8 +76,15 @@ TEST_F(ComboBoxTest, ClosedKeysStepThroughTheItems) {
     uint32_t key;
     int32_t selected;
   };
-  for (Step s : {Step{Key::Down, 0}, {Key::Down, 1}, {Key::Right, 2}, {Key::Up, 1}, {Key::Left, 0}, {Key::Up, 0},
-                 {Key::End, 4}, {Key::Down, 4}, {Key::Home, 0}}) {
+  for (Step s : {Step{Key::Down, 0},
+                 {Key::Down, 1},
+                 {Key::Right, 2},
+                 {Key::Up, 1},
+                 {Key::Left, 0},
+                 {Key::Up, 0},
+                 {Key::End, 4},
+                 {Key::Down, 4},
+                 {Key::Home, 0}}) {
     EXPECT_TRUE(Key(s.key));
     EXPECT_EQ(combo->Selected(), s.selected) << "key " << s.key;
   }
@@ -87,8 +94,8 @@ TEST_F(ComboBoxTest, ClosedKeysStepThroughTheItems) {
 }
 
 TEST_F(ComboBoxTest, OpeningKeysAndTheListsSize) {
-  for (auto [key, modifiers] : {std::pair<uint32_t, uint8_t>{Key::Down, Modifier::Alt}, {kF4, 0}, {Key::Space, 0},
-                                {Key::Enter, 0}}) {
+  for (auto [key, modifiers] :
+       {std::pair<uint32_t, uint8_t>{Key::Down, Modifier::Alt}, {kF4, 0}, {Key::Space, 0}, {Key::Enter, 0}}) {
     EXPECT_TRUE(Key(key, modifiers));
     ASSERT_TRUE(combo->IsOpen()) << "key " << key;
     Key(Key::Escape);

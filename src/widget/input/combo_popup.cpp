@@ -93,7 +93,8 @@ void ComboPopup::Panel::OnRender(Canvas& canvas) {
   for (int32_t i = 0; i < visibleRows_ && topRow_ + i < Count(); ++i) {
     int32_t row = topRow_ + i;
     float top = kPadding + float(i) * kRowHeight;
-    if (row == highlight_) canvas.FillRoundedRect({4, top + 2, bounds.width - 8, kRowHeight - 4}, kHotRadius, theme.subtleFillHover);
+    if (row == highlight_)
+      canvas.FillRoundedRect({4, top + 2, bounds.width - 8, kRowHeight - 4}, kHotRadius, theme.subtleFillHover);
     if (row == selected) {
       canvas.FillRoundedRect({4, top + (kRowHeight - kMarkHeight) / 2, kMarkWidth, kMarkHeight}, 1.5f, theme.accent);
     }

@@ -145,12 +145,15 @@ void MenuSession::HotChanged(int32_t level, int32_t index, bool fromMouse) {
   }
   std::weak_ptr<MenuSession> weak = weak_from_this();
   hoverLevel_ = level;
-  hoverTimer_ = levels_[0].popup->host().SetTimer(levels_[0].panel, callbacks_.hoverDelay, [weak, level, index] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->hoverTimer_ = 0;
-    self->OpenSubmenu(level, index, false);
-  }, false);
+  hoverTimer_ = levels_[0].popup->host().SetTimer(
+      levels_[0].panel, callbacks_.hoverDelay,
+      [weak, level, index] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hoverTimer_ = 0;
+        self->OpenSubmenu(level, index, false);
+      },
+      false);
 }
 
 void MenuSession::Invoke(int32_t level, int32_t index) {
@@ -302,9 +305,7 @@ bool MenuSession::OnKeyDown(const KeyEvent& e) {
         navigate(-1);
       }
       return true;
-    case Key::Escape:
-      CloseFrom(deepest);
-      return true;
+    case Key::Escape: CloseFrom(deepest); return true;
     case Key::Tab:
     case Key::Alt:
     case kF10: Retire(); return true;

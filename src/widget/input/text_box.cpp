@@ -62,9 +62,7 @@ std::u16string FlattenLineBreaks(std::u16string_view text) {
   return out;
 }
 
-TextBox::TextBox() {
-  SetRole(Role::Edit);
-}
+TextBox::TextBox() { SetRole(Role::Edit); }
 
 TextBox::~TextBox() = default;
 
@@ -357,10 +355,13 @@ void TextBox::RestartBlink() {
   if (!focused()) return;
   double seconds = PlatformServices().CaretBlinkSeconds();
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
-  blinkTimer_ = SetTimer(seconds, [this] {
-    caretVisible_ = !caretVisible_;
-    InvalidateVisual();
-  }, true);
+  blinkTimer_ = SetTimer(
+      seconds,
+      [this] {
+        caretVisible_ = !caretVisible_;
+        InvalidateVisual();
+      },
+      true);
 }
 
 // ---- Painting ----
@@ -373,12 +374,15 @@ void TextBox::OnRender(Canvas& canvas) {
   float pixel = 1 / canvas.Scale();
   float radius = theme.cornerRadius;
 
-  Color fill = !enabled ? theme.controlFillDisabled
+  Color fill = !enabled    ? theme.controlFillDisabled
                : focused() ? theme.surfaceBackground
                : hovered() ? theme.controlFillHover
                            : theme.controlFill;
   canvas.FillRoundedRect(bounds, radius, fill);
-  canvas.StrokeRoundedRect(bounds, radius, invalid ? theme.critical : enabled ? theme.controlStroke : theme.controlSubtleStroke,
+  canvas.StrokeRoundedRect(bounds, radius,
+                           invalid   ? theme.critical
+                           : enabled ? theme.controlStroke
+                                     : theme.controlSubtleStroke,
                            pixel);
   if (enabled) {
     canvas.PushRoundedClip(bounds, radius);

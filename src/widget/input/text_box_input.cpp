@@ -112,7 +112,8 @@ void TextBox::MoveToLineEdge(bool end, bool extend) {
   if (model_.Caret() == text.size() && !text.empty() && text.back() == kLineSeparator) {
     target = text.size();  // the empty last line
   } else {
-    TextHit hit = layout.HitTestPoint(end ? kUnboundedLayoutLength : -kUnboundedLayoutLength, caret.y + caret.height / 2);
+    TextHit hit =
+        layout.HitTestPoint(end ? kUnboundedLayoutLength : -kUnboundedLayoutLength, caret.y + caret.height / 2);
     size_t display = hit.position;
     std::u16string shown = model_.DisplayText();
     if (end && display < shown.size() && shown[display] != kLineSeparator) {

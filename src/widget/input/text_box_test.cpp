@@ -52,9 +52,7 @@ struct TextBoxTest : ::testing::Test {
   }
   void Key(uint32_t key, uint8_t modifiers = 0) { host.PressKey(key, modifiers); }
   // A window point at text position `index` of a single-line box's text.
-  Point At(float textX) const {
-    return box->LocalToWindow({box->TextArea().x + textX, box->size().height / 2});
-  }
+  Point At(float textX) const { return box->LocalToWindow({box->TextArea().x + textX, box->size().height / 2}); }
   void Compose(std::u16string text, std::vector<uint8_t> attributes = {}) {
     ImeEvent e;
     e.kind = ImeKind::Updated;

@@ -38,10 +38,13 @@ class Presenter {
     Point at = PlacePopup(anchor, pixels, false);
     if (!surface_->Open({at.x, at.y, pixels.width, pixels.height})) return;
     if (hideTimer_) host.KillTimer(hideTimer_);
-    hideTimer_ = host.SetTimer(nullptr, TooltipDisplayTime(options_, text), [this] {
-      hideTimer_ = 0;
-      Hide();
-    }, false);
+    hideTimer_ = host.SetTimer(
+        nullptr, TooltipDisplayTime(options_, text),
+        [this] {
+          hideTimer_ = 0;
+          Hide();
+        },
+        false);
   }
 
  private:

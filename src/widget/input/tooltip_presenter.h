@@ -14,9 +14,9 @@
 namespace Corvan::Widget::Input {
 
 struct TooltipOptions {
-  float maxWidth = 320;           // DIPs, for the text
-  double baseDisplayTime = 4.0;   // seconds, plus 0.05 s per UTF-16 unit
-  Point offset = {12, 20};        // pixels right of and below the pointer
+  float maxWidth = 320;          // DIPs, for the text
+  double baseDisplayTime = 4.0;  // seconds, plus 0.05 s per UTF-16 unit
+  Point offset = {12, 20};       // pixels right of and below the pointer
 };
 
 // How long a tooltip with `text` stays: min(30, base + 0.05 s per unit).

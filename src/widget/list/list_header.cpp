@@ -163,8 +163,8 @@ void ListHeader::OnRender(Canvas& canvas) {
       canvas.DrawTextLayout(title, {x, std::round((r.height - title.Size().height) / 2)}, text);
     }
     if (column.id == list_.sort_.columnId) {
-      canvas.DrawIcon(list_.sort_.descending ? kChevronDown : kChevronUp, {r.x, 1, r.width, kChevronSize},
-                      kChevronSize, text);
+      canvas.DrawIcon(list_.sort_.descending ? kChevronDown : kChevronUp, {r.x, 1, r.width, kChevronSize}, kChevronSize,
+                      text);
     }
   }
 }

@@ -102,7 +102,7 @@ TEST(ColumnModelTest, WidthsHitTestingOrderAndOffset) {
     int32_t index;
   };
   const Case cases[] = {
-      {10, ColumnModel::HitKind::Column, 0},  {96, ColumnModel::HitKind::Divider, 0},
+      {10, ColumnModel::HitKind::Column, 0},   {96, ColumnModel::HitKind::Divider, 0},
       {104, ColumnModel::HitKind::Divider, 0}, {106, ColumnModel::HitKind::Column, 1},
       {157, ColumnModel::HitKind::Divider, 1}, {228, ColumnModel::HitKind::Column, 2},  // not resizable
       {231, ColumnModel::HitKind::None, -1},
@@ -137,7 +137,7 @@ TEST(TypeAheadTest, CaseFoldingAcrossScripts) {
     char32_t small;
   };
   const Case cases[] = {
-      {U'A', U'a'},     {U'\u00C9', U'\u00E9'}, {U'\u00D7', U'\u00D7'}, {U'\u0100', U'\u0101'},
+      {U'A', U'a'},           {U'\u00C9', U'\u00E9'}, {U'\u00D7', U'\u00D7'}, {U'\u0100', U'\u0101'},
       {U'\u0139', U'\u013A'}, {U'\u0178', U'\u00FF'}, {U'\u0179', U'\u017A'}, {U'\u0391', U'\u03B1'},
       {U'\u0386', U'\u03AC'}, {U'\u038F', U'\u03CE'}, {U'\u03C2', U'\u03C3'}, {U'\u0401', U'\u0451'},
       {U'\u042F', U'\u044F'}, {U'\uFF21', U'\uFF41'}, {U'\uAC00', U'\uAC00'},

@@ -174,9 +174,8 @@ float ListView::HeaderHeight() const { return headerVisible_ ? kHeaderHeight : 0
 float ListView::FooterHeight() const { return horizontalBar_->IsScrollable() ? ScrollBar::kThickness : 0; }
 
 Rect ListView::CellRect(int64_t row, int32_t columnIndex) const {
-  return {float(columnModel_.LeftOf(columnIndex) - columnModel_.offset()),
-          float(HeaderHeight() + rows().RowTop(row)), float(columnModel_.At(columnIndex).width),
-          float(rows().rowHeight())};
+  return {float(columnModel_.LeftOf(columnIndex) - columnModel_.offset()), float(HeaderHeight() + rows().RowTop(row)),
+          float(columnModel_.At(columnIndex).width), float(rows().rowHeight())};
 }
 
 FontSpec ListView::ListFont() const { return {{}, CurrentTheme().bodyFontSize, 400}; }

@@ -136,9 +136,10 @@ bool ListView::OnChar(const CharEvent& e) {
   char32_t c = e.codePoint;
   if (c < 32 || (c >= 127 && c <= 159)) return true;
   double now = host() ? host()->Now() * 1000 : 0;
-  int64_t match = typeAheadColumn_ < 0 ? -1
-                  : typeAhead_.Type(c, now, selection_->focus(), RowCount(),
-                                    [this](int64_t row) { return source_->CellText(row, typeAheadColumn_); });
+  int64_t match =
+      typeAheadColumn_ < 0 ? -1 : typeAhead_.Type(c, now, selection_->focus(), RowCount(), [this](int64_t row) {
+        return source_->CellText(row, typeAheadColumn_);
+      });
   if (match >= 0) {
     selection_->SelectOnly(match);
     ScrollIntoView(match, ScrollIntoViewMode::Minimal, true);
@@ -251,11 +252,14 @@ bool ListView::OnPointerUp(const PointerEvent& e) {
     lastClickedRow_ = row;
     if (renamePending_) {
       // Waiting out the double-click time lets a double click activate instead.
-      renameTimer_ = SetTimer(PlatformServices().DoubleClickSeconds(), [this, row] {
-        renameTimer_ = 0;
-        renamePending_ = false;
-        if (selection_->Ranges() == std::vector<RowRange>{{row, row + 1}}) BeginEdit(row, typeAheadColumn_);
-      }, false);
+      renameTimer_ = SetTimer(
+          PlatformServices().DoubleClickSeconds(),
+          [this, row] {
+            renameTimer_ = 0;
+            renamePending_ = false;
+            if (selection_->Ranges() == std::vector<RowRange>{{row, row + 1}}) BeginEdit(row, typeAheadColumn_);
+          },
+          false);
     }
   } else if (e.button == PointerButton::Right && press.contextPending && onContextRequest) {
     onContextRequest({row, LocalToWindow(e.position), 0});
@@ -278,7 +282,8 @@ void ListView::StartBand(Point local, bool additive) {
   band_.base = selection_->Ranges();
   band_.start = ToContent(local);
   band_.pointer = local;
-  band_.timer = SetTimer(kBandTickSeconds, [this] { AutoScrollBand(); }, true);
+  band_.timer = SetTimer(
+      kBandTickSeconds, [this] { AutoScrollBand(); }, true);
 }
 
 void ListView::UpdateBand() {

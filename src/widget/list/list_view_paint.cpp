@@ -70,7 +70,7 @@ void ListView::PaintRow(Canvas& canvas, int64_t row, const std::vector<int32_t>&
     canvas.StrokeRoundedRect(inner, std::max(0.0f, theme.cornerRadius - 1), theme.focusInner, 1);
   }
 
-  Color text = !IsEnabledInTree() ? theme.textDisabled
+  Color text = !IsEnabledInTree()               ? theme.textDisabled
                : theme.highContrast && selected ? theme.textOnAccent
                                                 : theme.textPrimary;
   float centerY = y + rowHeight / 2;
@@ -107,8 +107,8 @@ const TextLayout& ListView::CellLayout(int64_t row, const ListColumn& column, fl
   if (it != layoutCache_.end() && it->second.width == width) return it->second.layout;
   if (it == layoutCache_.end() && layoutCache_.size() >= kLayoutCacheLimit) ClearLayoutCache();
   TextStyle style{column.alignment, ParagraphAlignment::Top, TextWrapping::NoWrap, TextTrimming::CharacterEllipsis};
-  TextLayout layout = TextLayout::Create(source_->CellText(row, column.id), ListFont(),
-                                         {width, float(rows().rowHeight())}, style);
+  TextLayout layout =
+      TextLayout::Create(source_->CellText(row, column.id), ListFont(), {width, float(rows().rowHeight())}, style);
   CachedLayout& entry = layoutCache_[key];
   entry = {std::move(layout), width};
   return entry.layout;
@@ -129,7 +129,9 @@ void ListView::PaintCheckBox(Canvas& canvas, Rect box, int32_t state) {
     return;
   }
   PathSpec check;
-  check.MoveTo({box.x + 3.5f, box.y + 8.5f}).LineTo({box.x + 6.5f, box.y + 11.5f}).LineTo({box.x + 12.5f, box.y + 4.5f});
+  check.MoveTo({box.x + 3.5f, box.y + 8.5f})
+      .LineTo({box.x + 6.5f, box.y + 11.5f})
+      .LineTo({box.x + 12.5f, box.y + 4.5f});
   canvas.StrokePath(check, theme.textOnAccent, StrokeStyle{1.5f, DashStyle::Solid, 0, LineCap::Round, LineJoin::Round});
 }
 
@@ -168,8 +170,8 @@ void ListView::RunAutoFit() {
                    (column.id == sort_.columnId ? kSortArrowWidth : 0) + checkbox;
     float cellExtra = (column.hasIcon ? kSlot : 0) + checkbox;
     for (int64_t row = range.begin; source_ && row < range.end; ++row) {
-      widest = std::max(widest, MeasureText(source_->CellText(row, column.id), cellFont, INFINITY, style).width +
-                                    cellExtra);
+      widest =
+          std::max(widest, MeasureText(source_->CellText(row, column.id), cellFont, INFINITY, style).width + cellExtra);
     }
     float width = std::min(widest + 2 * kCellInset, std::min(column.maxWidth, kAutoFitCap));
     width = std::max(width, column.minWidth);

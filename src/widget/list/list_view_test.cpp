@@ -128,8 +128,8 @@ TEST_F(ListViewTest, WithoutAFocusRowKeysStartAtEitherEnd) {
     uint32_t key;
     int64_t row;
   };
-  for (Case c : {Case{Key::Down, 0}, Case{Key::Home, 0}, Case{Key::PageDown, 0}, Case{Key::Up, 9},
-                 Case{Key::End, 9}, Case{Key::PageUp, 9}}) {
+  for (Case c : {Case{Key::Down, 0}, Case{Key::Home, 0}, Case{Key::PageDown, 0}, Case{Key::Up, 9}, Case{Key::End, 9},
+                 Case{Key::PageUp, 9}}) {
     list->Refresh();
     Key(c.key);
     EXPECT_EQ(list->FocusedRow(), c.row) << c.key;
@@ -324,7 +324,6 @@ std::vector<CanvasCall> FillsOf(const RecordingCanvas& canvas, Color color) {
   return out;
 }
 
-
 TEST_F(ListViewTest, HeaderClicksFlipTheSortAndDividersResize) {
   list->AddColumn({1, u"Size", 80});
   host.Layout();
@@ -363,7 +362,7 @@ TEST_F(ListViewTest, HeaderClicksFlipTheSortAndDividersResize) {
   RecordingCanvas canvas = host.Frame();
   auto chevrons = canvas.CallsOf(CanvasOp::DrawIcon);
   ASSERT_EQ(chevrons.size(), 1u);
-  EXPECT_EQ(chevrons[0].codePoint, 0xE70Eu);  // ascending
+  EXPECT_EQ(chevrons[0].codePoint, 0xE70Eu);         // ascending
   EXPECT_EQ(chevrons[0].rect, (Rect{0, 1, 80, 8}));  // "Size" is now the first column
   auto hovered = FillsOf(canvas, host.theme().subtleFillHover);
   ASSERT_EQ(hovered.size(), 1u);
@@ -388,7 +387,7 @@ TEST_F(ListViewTest, PaintsOnlyVisibleRowsWithSelectionHoverAndFocusColours) {
   auto hovered = FillsOf(canvas, theme.subtleFillHover);
   ASSERT_EQ(hovered.size(), 1u);
   EXPECT_EQ(hovered[0].rect.y, 98);
-  EXPECT_EQ(FillsOf(canvas, theme.accent).size(), 1u);  // the selection bar
+  EXPECT_EQ(FillsOf(canvas, theme.accent).size(), 1u);               // the selection bar
   EXPECT_TRUE(canvas.CallsOf(CanvasOp::StrokeRoundedRect).empty());  // focus came from the pointer
 
   std::vector<std::u16string> texts;
@@ -514,7 +513,7 @@ TEST_F(ListViewTest, ScrollBarThumbDragAndTrackRepeat) {
   Point track = bar->LocalToWindow({6, 80});
   host.Move(track);
   host.Press(track);
-  EXPECT_EQ(list->rows().offset(), 100);  // one page at once
+  EXPECT_EQ(list->rows().offset(), 100);                         // one page at once
   for (int tick = 1; tick <= 5; ++tick) host.AdvanceTime(0.06);  // the repeat waits for its sixth tick
   EXPECT_EQ(list->rows().offset(), 100);
   host.AdvanceTime(0.06);

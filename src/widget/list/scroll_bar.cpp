@@ -18,8 +18,7 @@ constexpr int kRepeatFirstTick = 6;
 
 }  // namespace
 
-ScrollBar::ScrollBar(Orientation orientation)
-    : orientation_(orientation), expansion_(*this, 0), fade_(*this, 1) {
+ScrollBar::ScrollBar(Orientation orientation) : orientation_(orientation), expansion_(*this, 0), fade_(*this, 1) {
   SetRole(Role::ScrollBar);
 }
 
@@ -78,20 +77,21 @@ void ScrollBar::Show() {
 
 void ScrollBar::ArmHideTimer() {
   if (hideTimer_) KillTimer(hideTimer_);
-  hideTimer_ = SetTimer(kHideDelaySeconds, [this] {
-    hideTimer_ = 0;
-    if (hovered() || pressed() || dragging_) {
-      ArmHideTimer();
-      return;
-    }
-    fadeTarget_ = 0;
-    fade_.AnimateTo(0, kFadeOutSeconds, Easing::EaseOutCubic);
-  }, false);
+  hideTimer_ = SetTimer(
+      kHideDelaySeconds,
+      [this] {
+        hideTimer_ = 0;
+        if (hovered() || pressed() || dragging_) {
+          ArmHideTimer();
+          return;
+        }
+        fadeTarget_ = 0;
+        fade_.AnimateTo(0, kFadeOutSeconds, Easing::EaseOutCubic);
+      },
+      false);
 }
 
-float ScrollBar::Length() const {
-  return orientation_ == Orientation::Vertical ? size().height : size().width;
-}
+float ScrollBar::Length() const { return orientation_ == Orientation::Vertical ? size().height : size().width; }
 
 ScrollBar::ThumbGeometry ScrollBar::Thumb() const {
   ThumbGeometry g;
@@ -141,11 +141,14 @@ bool ScrollBar::OnPointerDown(const PointerEvent& e) {
   } else {
     StepPart(part);
     repeatTicks_ = 0;
-    repeatTimer_ = SetTimer(kRepeatSeconds, [this] {
-      if (++repeatTicks_ < kRepeatFirstTick) return;
-      bool page = pressedPart_ == Part::PageUp || pressedPart_ == Part::PageDown;
-      if (!page || PartAt(lastPointer_) == pressedPart_) StepPart(pressedPart_);
-    }, true);
+    repeatTimer_ = SetTimer(
+        kRepeatSeconds,
+        [this] {
+          if (++repeatTicks_ < kRepeatFirstTick) return;
+          bool page = pressedPart_ == Part::PageUp || pressedPart_ == Part::PageDown;
+          if (!page || PartAt(lastPointer_) == pressedPart_) StepPart(pressedPart_);
+        },
+        true);
   }
   UpdateExpansion();
   Show();
@@ -212,7 +215,8 @@ void ScrollBar::OnRender(Canvas& canvas) {
   bool vertical = orientation_ == Orientation::Vertical;
   Rect bounds = Bounds();
   if (e > 0) {
-    canvas.FillRoundedRect(bounds, theme.cornerRadius, theme.controlFill.WithAlpha(theme.controlFill.a * e * visibility));
+    canvas.FillRoundedRect(bounds, theme.cornerRadius,
+                           theme.controlFill.WithAlpha(theme.controlFill.a * e * visibility));
     if (arrowsShown_) {
       Color arrow = theme.textSecondary.WithAlpha(theme.textSecondary.a * e * visibility);
       Rect first = {0, 0, kArrowLength, kArrowLength};

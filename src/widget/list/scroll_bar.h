@@ -19,8 +19,8 @@ class ScrollBar : public Widget {
  public:
   enum class Part : int32_t { None = 0, LineUp = 1, LineDown = 2, PageUp = 3, PageDown = 4, Thumb = 5 };
   struct ThumbGeometry {
-    float track = 0;   // along the bar, arrows excluded
-    float start = 0;   // from the track's start
+    float track = 0;  // along the bar, arrows excluded
+    float start = 0;  // from the track's start
     float length = 0;
   };
   static constexpr float kThickness = 12;

@@ -56,8 +56,8 @@ void VirtualRowsView::UpdateRowMetrics(int64_t rowCount) {
 void VirtualRowsView::ArrangeOverride(Size final) {
   UpdateRowMetrics(rows_.rowCount());
   float header = HeaderHeight();
-  verticalBar_->Arrange({final.width - kBarThickness, header, kBarThickness,
-                         std::max(0.0f, final.height - header - FooterHeight())});
+  verticalBar_->Arrange(
+      {final.width - kBarThickness, header, kBarThickness, std::max(0.0f, final.height - header - FooterHeight())});
 }
 
 void VirtualRowsView::ApplyOffset(double offset) {
@@ -96,8 +96,8 @@ void VirtualRowsView::StartScrollAnimation() {
   }
   scrollAnimationOwner_ = &host()->animator();
   // A repeating entry only supplies frames; the ScrollAnimator decides the motion.
-  scrollAnimation_ = scrollAnimationOwner_->Start(0, 1, 1, Easing::Linear, [this](float) { StepScrollAnimation(); },
-                                                  {}, true);
+  scrollAnimation_ = scrollAnimationOwner_->Start(
+      0, 1, 1, Easing::Linear, [this](float) { StepScrollAnimation(); }, {}, true);
 }
 
 void VirtualRowsView::StepScrollAnimation() {

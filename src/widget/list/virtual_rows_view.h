@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "widget/animator.h"
 #include "widget/list/row_scroll_model.h"
 #include "widget/list/scroll_animator.h"
 #include "widget/list/scroll_bar.h"
-#include "widget/animator.h"
 #include "widget/widget.h"
 
 namespace Corvan::Widget::List {
@@ -24,8 +24,8 @@ struct AccessItemInfo {
   int32_t role = Role::ListItem;
   bool selected = false;
   bool focused = false;
-  Rect bounds;                   // in the view's coordinates
-  int64_t positionInSet = -1;    // 1-based
+  Rect bounds;                 // in the view's coordinates
+  int64_t positionInSet = -1;  // 1-based
   int64_t sizeOfSet = 0;
 };
 

@@ -62,9 +62,7 @@ size_t IcuTextBoundary::PreviousCharacter(std::u16string_view text, size_t index
 
 size_t IcuTextBoundary::NextWord(std::u16string_view text, size_t index) { return Following(words_, text, index); }
 
-size_t IcuTextBoundary::PreviousWord(std::u16string_view text, size_t index) {
-  return Preceding(words_, text, index);
-}
+size_t IcuTextBoundary::PreviousWord(std::u16string_view text, size_t index) { return Preceding(words_, text, index); }
 
 std::unique_ptr<ITextBoundary> DefaultTextBoundary() {
   if (auto icu = IcuTextBoundary::Create()) return icu;

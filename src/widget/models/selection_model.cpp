@@ -33,7 +33,8 @@ std::vector<RowRange> SubtractRanges(std::span<const RowRange> a, std::span<cons
   return out;
 }
 
-SelectionModel::SelectionModel(SelectionMode mode, int64_t rowCount) : rowCount_(std::max<int64_t>(0, rowCount)), mode_(mode) {}
+SelectionModel::SelectionModel(SelectionMode mode, int64_t rowCount)
+    : rowCount_(std::max<int64_t>(0, rowCount)), mode_(mode) {}
 
 std::vector<RowRange> SelectionModel::Clamped(std::span<const RowRange> ranges) const {
   std::vector<RowRange> out;
@@ -82,7 +83,8 @@ SelectionChange SelectionModel::Toggle(int64_t row) {
   RowRange one{row, row + 1};
   switch (mode_) {
     case SelectionMode::None: return Apply(ranges_, row, row, row);
-    case SelectionMode::Single: return Apply(IsSelected(row) ? std::vector<RowRange>{} : std::vector{one}, row, row, row);
+    case SelectionMode::Single:
+      return Apply(IsSelected(row) ? std::vector<RowRange>{} : std::vector{one}, row, row, row);
     case SelectionMode::Multiple: break;
   }
   if (IsSelected(row)) return Apply(SubtractRanges(ranges_, std::span(&one, 1)), row, row, row);

@@ -37,7 +37,7 @@ namespace SelectionChangeFlag {
 constexpr uint32_t Ranges = 1;  // rows were added or removed
 constexpr uint32_t Focus = 2;
 constexpr uint32_t Anchor = 4;
-constexpr uint32_t Reset = 8;   // the model was reset to a row count
+constexpr uint32_t Reset = 8;  // the model was reset to a row count
 }  // namespace SelectionChangeFlag
 
 struct SelectionChange {

@@ -55,8 +55,8 @@ TEST(SelectionModelTest, CallbackRunsOnlyForChangesAndAlwaysForReset) {
   m.SetOnChange([&](const SelectionChange&) { ++calls; });
   m.SelectOnly(3);
   EXPECT_EQ(calls, 1);
-  m.SelectOnly(3);      // already so
-  m.SelectOnly(10);     // outside the rows
+  m.SelectOnly(3);   // already so
+  m.SelectOnly(10);  // outside the rows
   m.SetFocusRow(-1);
   m.SelectRange({20, 30});
   EXPECT_EQ(calls, 1);

@@ -111,8 +111,10 @@ TEST(TextBoundaryTest, BothServicesAgreeOnCharactersOfOrdinaryText) {
   SimpleTextBoundary simple;
   const std::u16string texts[] = {
       u"The quick brown fox jumps over the lazy dog. It's 3:45 p.m.\r\nNext line!",
-      u"\uB300\uD55C\uBBFC\uAD6D\uC758 \uC218\uB3C4\uB294 \uC11C\uC6B8\uC785\uB2C8\uB2E4. (\uC11C\uC6B8\uD2B9\uBCC4\uC2DC)",
-      u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3067\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3068\u3072\u3089\u304C\u306A\u3001\uFF21\uFF22\uFF23\u3002",
+      u"\uB300\uD55C\uBBFC\uAD6D\uC758 \uC218\uB3C4\uB294 \uC11C\uC6B8\uC785\uB2C8\uB2E4. "
+      u"(\uC11C\uC6B8\uD2B9\uBCC4\uC2DC)",
+      u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3067\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3068\u3072\u3089"
+      u"\u304C\u306A\u3001\uFF21\uFF22\uFF23\u3002",
   };
   for (const std::u16string& text : texts) {
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -31,7 +31,9 @@ bool HasWordCharacter(std::u16string_view piece) {
 TextEditModel::TextEditModel(std::unique_ptr<ITextBoundary> boundary)
     : boundary_(boundary ? std::move(boundary) : DefaultTextBoundary()) {}
 
-std::u16string TextEditModel::SelectedText() const { return text_.substr(SelectionStart(), SelectionEnd() - SelectionStart()); }
+std::u16string TextEditModel::SelectedText() const {
+  return text_.substr(SelectionStart(), SelectionEnd() - SelectionStart());
+}
 
 void TextEditModel::SetUndoLimit(uint64_t limit) {
   undoLimit_ = limit;
@@ -196,8 +198,7 @@ EditResult TextEditModel::DeleteForward(bool byWord, double nowMs) {
     Merge(result, ReplaceRange(SelectionStart(), SelectionEnd() - SelectionStart(), {}, EditKind::Other, nowMs));
   } else if (caret_ < text_.size()) {
     size_t end = byWord ? NextWordEnd(caret_) : boundary_->NextCharacter(text_, caret_);
-    Merge(result,
-          ReplaceRange(caret_, end - caret_, {}, byWord ? EditKind::Other : EditKind::ForwardDelete, nowMs));
+    Merge(result, ReplaceRange(caret_, end - caret_, {}, byWord ? EditKind::Other : EditKind::ForwardDelete, nowMs));
   }
   return result;
 }

@@ -31,8 +31,7 @@ float FakeAdvance(char32_t c, float fontSize, const FakeTextMetrics& m) {
   return fontSize * (IsWide(c) ? m.wideAdvance : m.narrowAdvance);
 }
 
-FakeTextLayout::FakeTextLayout(std::u16string text, float fontSize, FakeTextMetrics metrics, float width,
-                               float height)
+FakeTextLayout::FakeTextLayout(std::u16string text, float fontSize, FakeTextMetrics metrics, float width, float height)
     : text_(std::move(text)), fontSize_(fontSize), metrics_(metrics), maxWidth_(width), maxHeight_(height) {
   for (uint32_t i = 0; i < text_.size();) {
     char32_t c = text_[i];
@@ -270,8 +269,7 @@ std::unique_ptr<IEngineTextLayout> FakeTextEngine::CreateLayout(std::u16string_v
   return std::make_unique<FakeTextLayout>(std::u16string(text), format.desc().size, metrics, width, height);
 }
 
-ScopedFakeTextEngine::ScopedFakeTextEngine()
-    : engine_(std::make_shared<FakeTextEngine>()), installed_(engine_) {}
+ScopedFakeTextEngine::ScopedFakeTextEngine() : engine_(std::make_shared<FakeTextEngine>()), installed_(engine_) {}
 ScopedFakeTextEngine::~ScopedFakeTextEngine() = default;
 
 }  // namespace Corvan::Widget::Testing

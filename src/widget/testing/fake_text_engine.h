@@ -31,7 +31,7 @@ float FakeAdvance(char32_t codePoint, float fontSize, const FakeTextMetrics& met
 class FakeTextLayout : public IEngineTextLayout {
  public:
   struct Line {
-    uint32_t start = 0;       // text positions of the line, without its break
+    uint32_t start = 0;  // text positions of the line, without its break
     uint32_t end = 0;
     uint32_t visibleEnd = 0;  // end of what trimming kept
     float width = 0;          // as drawn: trailing spaces excluded, ellipsis included

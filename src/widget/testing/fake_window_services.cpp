@@ -132,7 +132,9 @@ int32_t FakeDialogWindow::ShowModal(Host* owner) {
   Application& app = Application::Instance();
   Application::ModalScope counted(app, owner);
   testHost.modalResults.clear();
-  testHost.SetClientSize({options.clientSize.width, testHost.root() ? testHost.root()->Measure({options.clientSize.width, INFINITY}).height : 100});
+  testHost.SetClientSize(
+      {options.clientSize.width,
+       testHost.root() ? testHost.root()->Measure({options.clientSize.width, INFINITY}).height : 100});
   testHost.Layout();
   Widget* first = initialFocus && initialFocus->widget ? initialFocus->widget : DefaultButton();
   if (!first || !first->Focus(FocusReason::Programmatic)) testHost.MoveFocus(true);

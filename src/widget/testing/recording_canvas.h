@@ -57,15 +57,15 @@ struct CanvasCall {
   Rect source;                // images
   Point from;                 // lines, ellipse centres, text origins
   Point to;
-  Point radii;                // ellipses
+  Point radii;  // ellipses
   float radius = 0;
-  float width = 0;            // stroke width, icon size, image opacity, opacity layer
+  float width = 0;  // stroke width, icon size, image opacity, opacity layer
   Color color;
   StrokeStyle style;
   Gradient gradient;
   PathSpec path;
-  Matrix matrix;              // PushTransform's argument
-  std::u16string text;        // the text of a layout from the fake text engine
+  Matrix matrix;        // PushTransform's argument
+  std::u16string text;  // the text of a layout from the fake text engine
   char32_t codePoint = 0;
   ImageQuality quality = ImageQuality::Nearest;
 
@@ -95,8 +95,7 @@ class RecordingCanvas : public Canvas {
   void StrokePath(const PathSpec& path, Color color, const StrokeStyle& style) override;
   void DrawTextLayout(const TextLayout& layout, Point origin, Color color) override;
   void DrawIcon(char32_t codePoint, Rect rect, float size, Color color) override;
-  void DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity,
-                 ImageQuality quality) override;
+  void DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity, ImageQuality quality) override;
   void PushClip(Rect rect) override;
   void PushRoundedClip(Rect rect, float radius) override;
   void PopClip() override;

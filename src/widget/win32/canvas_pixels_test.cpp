@@ -57,8 +57,8 @@ TEST_P(CanvasPixels, FillsAndStrokesStayInsideTheirRectangles) {
 
   RectStroke outline = ResolveRectStroke({40, 10, 20, 20}, 2);
   EXPECT_FALSE(outline.fill);
-  EXPECT_TRUE(Near(At(40, 20), kRed));               // the outer edge of the band
-  EXPECT_TRUE(Near(At(42, 20), kWhite));             // the band is 2 DIPs wide, inside
+  EXPECT_TRUE(Near(At(40, 20), kRed));    // the outer edge of the band
+  EXPECT_TRUE(Near(At(42, 20), kWhite));  // the band is 2 DIPs wide, inside
   EXPECT_TRUE(Near(At(40, 20, -1, 0), kWhite));
   EXPECT_TRUE(Near(At(50, 20), kWhite));
 

@@ -66,7 +66,11 @@ ComPtr<ID2D1StrokeStyle> D2DCanvas::StrokeStyleFor(const StrokeStyle& style) {
   static constexpr D2D1_LINE_JOIN kJoins[] = {D2D1_LINE_JOIN_MITER, D2D1_LINE_JOIN_ROUND, D2D1_LINE_JOIN_BEVEL};
   D2D1_CAP_STYLE cap = kCaps[std::clamp(int(style.cap), 0, 2)];
   std::span<const float> dashes = DashPattern(style.dash);
-  D2D1_STROKE_STYLE_PROPERTIES props = {cap, cap, cap, kJoins[std::clamp(int(style.join), 0, 2)], kMiterLimit,
+  D2D1_STROKE_STYLE_PROPERTIES props = {cap,
+                                        cap,
+                                        cap,
+                                        kJoins[std::clamp(int(style.join), 0, 2)],
+                                        kMiterLimit,
                                         dashes.empty() ? D2D1_DASH_STYLE_SOLID : D2D1_DASH_STYLE_CUSTOM,
                                         style.dashOffset};
   ComPtr<ID2D1Factory> factory;
@@ -197,13 +201,12 @@ void D2DCanvas::DrawIcon(char32_t codePoint, Rect rect, float size, Color color)
   ITextEngine* engine = CurrentTextEngine();
   if (!engine) return;
   TextStyle centred = {TextAlignment::Center, ParagraphAlignment::Center, TextWrapping::NoWrap, TextTrimming::None};
-  TextLayout glyph =
-      TextLayout::Create(Utf16(codePoint), {engine->IconFontFamily(), size, 400, false}, {rect.width, rect.height}, centred);
+  TextLayout glyph = TextLayout::Create(Utf16(codePoint), {engine->IconFontFamily(), size, 400, false},
+                                        {rect.width, rect.height}, centred);
   DrawTextLayout(glyph, {rect.x, rect.y}, color);
 }
 
-void D2DCanvas::DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity,
-                          ImageQuality quality) {
+void D2DCanvas::DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity, ImageQuality quality) {
   ID2D1Bitmap1* bitmap = GraphicsDevice::Instance().BitmapFor(image, context_);
   if (!bitmap) return;
   float toDips = 96 / (image.dpi() > 0 ? image.dpi() : 96);
@@ -234,8 +237,9 @@ void D2DCanvas::PushRoundedClip(Rect rect, float radius) {
     return PushClip(rect);
   }
   context_->PushAxisAlignedClip(ToD2D(rect), D2D1_ANTIALIAS_MODE_ALIASED);
-  D2D1_LAYER_PARAMETERS params = {D2D1::InfiniteRect(), geometry.Get(), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE,
-                                  D2D1::IdentityMatrix(), 1.0f, nullptr, D2D1_LAYER_OPTIONS_NONE};
+  D2D1_LAYER_PARAMETERS params = {D2D1::InfiniteRect(),   geometry.Get(), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE,
+                                  D2D1::IdentityMatrix(), 1.0f,           nullptr,
+                                  D2D1_LAYER_OPTIONS_NONE};
   context_->PushLayer(params, layer.Get());
   layers_.push_back(LayerKind::RoundedClip);
 }
@@ -243,8 +247,9 @@ void D2DCanvas::PushRoundedClip(Rect rect, float radius) {
 void D2DCanvas::PushOpacity(float opacity) {
   ComPtr<ID2D1Layer> layer;
   if (FAILED(context_->CreateLayer(nullptr, &layer))) return;
-  D2D1_LAYER_PARAMETERS params = {D2D1::InfiniteRect(), nullptr, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE,
-                                  D2D1::IdentityMatrix(), opacity, nullptr, D2D1_LAYER_OPTIONS_NONE};
+  D2D1_LAYER_PARAMETERS params = {D2D1::InfiniteRect(),   nullptr, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE,
+                                  D2D1::IdentityMatrix(), opacity, nullptr,
+                                  D2D1_LAYER_OPTIONS_NONE};
   context_->PushLayer(params, layer.Get());
   layers_.push_back(LayerKind::Opacity);
 }

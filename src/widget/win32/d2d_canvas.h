@@ -40,8 +40,7 @@ class D2DCanvas : public Canvas {
   void StrokePath(const PathSpec& path, Color color, const StrokeStyle& style) override;
   void DrawTextLayout(const TextLayout& layout, Point origin, Color color) override;
   void DrawIcon(char32_t codePoint, Rect rect, float size, Color color) override;
-  void DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity,
-                 ImageQuality quality) override;
+  void DrawImage(const PixelImage& image, Rect source, Rect destination, float opacity, ImageQuality quality) override;
   void PushClip(Rect rect) override;
   void PushRoundedClip(Rect rect, float radius) override;
   void PopClip() override;

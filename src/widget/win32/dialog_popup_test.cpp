@@ -5,9 +5,9 @@
 #include "widget/application.h"
 #include "widget/button.h"
 #include "widget/platform_services.h"
+#include "widget/stack.h"
 #include "widget/testing/probe_widget.h"
 #include "widget/win32/dialog.h"
-#include "widget/stack.h"
 #include "widget/win32/popup.h"
 #include "widget/win32/test_support.h"
 
@@ -78,9 +78,7 @@ TEST_F(ModalTest, ResultsWithTheOwnerDisabledMeanwhile) {
 TEST_F(ModalTest, QuitEndsTheModalLoopAndThenTheMainLoop) {
   int32_t result = -1;
   Application& app = Application::Instance();
-  app.Post([&] {
-    result = Run([&app] { app.Quit(5); });
-  });
+  app.Post([&] { result = Run([&app] { app.Quit(5); }); });
   EXPECT_EQ(app.Run(), 5);
   EXPECT_EQ(result, 2);
   EXPECT_TRUE(IsWindowEnabled(owner.handle()));

@@ -131,10 +131,10 @@ std::shared_ptr<TextFormat> DWriteTextEngine::CreateTextFormat(const TextFormatD
   GraphicsDevice& device = GraphicsDevice::Instance();
   if (!device.EnsureFactories()) return nullptr;
   Microsoft::WRL::ComPtr<IDWriteTextFormat> format;
-  HRESULT hr = device.DWriteFactory()->CreateTextFormat(
-      Wide(desc.family), nullptr, DWRITE_FONT_WEIGHT(desc.weight),
-      desc.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, desc.size,
-      Wide(desc.locale), &format);
+  HRESULT hr =
+      device.DWriteFactory()->CreateTextFormat(Wide(desc.family), nullptr, DWRITE_FONT_WEIGHT(desc.weight),
+                                               desc.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
+                                               DWRITE_FONT_STRETCH_NORMAL, desc.size, Wide(desc.locale), &format);
   if (FAILED(hr)) return nullptr;
   return std::make_shared<DWriteTextFormat>(desc, std::move(format));
 }
@@ -148,7 +148,8 @@ std::unique_ptr<IEngineTextLayout> DWriteTextEngine::CreateLayout(std::u16string
   HRESULT hr = device.DWriteFactory()->CreateTextLayout(reinterpret_cast<const wchar_t*>(text.data()),
                                                         UINT32(text.size()), dwrite->Get(), width, height, &layout);
   if (FAILED(hr)) return nullptr;
-  return std::make_unique<DWriteTextLayout>(std::move(layout), Microsoft::WRL::ComPtr<IDWriteTextFormat>(dwrite->Get()));
+  return std::make_unique<DWriteTextLayout>(std::move(layout),
+                                            Microsoft::WRL::ComPtr<IDWriteTextFormat>(dwrite->Get()));
 }
 
 std::u16string DWriteTextEngine::UiFontFamily() {

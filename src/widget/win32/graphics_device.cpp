@@ -134,7 +134,8 @@ bool GraphicsDevice::CreateDirect3DLocked() {
   ComPtr<IDXGIAdapter> adapter;
   if (SUCCEEDED(hr)) hr = d3dDevice_.As(&dxgiDevice_);
   if (SUCCEEDED(hr)) hr = dxgiDevice_->GetAdapter(&adapter);
-  if (SUCCEEDED(hr)) hr = adapter->GetParent(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(dxgiFactory_.GetAddressOf()));
+  if (SUCCEEDED(hr))
+    hr = adapter->GetParent(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(dxgiFactory_.GetAddressOf()));
   deviceError_ = hr;
   timings_.direct3d = SecondsSince(start);
   if (FAILED(hr)) {

@@ -13,8 +13,7 @@ namespace {
 // opaque blue, opaque white, quarter-transparent grey.
 PixelImage Sample() {
   std::vector<uint8_t> bgra = {
-      0, 0, 255, 255, 0, 128, 0, 128, 0, 0, 0, 0,
-      255, 0, 0, 255, 255, 255, 255, 255, 32, 32, 32, 64,
+      0, 0, 255, 255, 0, 128, 0, 128, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 32, 32, 32, 64,
   };
   return PixelImage::Own(3, 2, bgra, 144);
 }
@@ -41,10 +40,7 @@ TEST(ImageCodec, DamagedInputGivesAnEmptyImage) {
     const uint8_t* bytes;
     size_t length;
   } cases[] = {
-      {nullptr, 10},
-      {png.data(), 0},
-      {junk.data(), junk.size()},
-      {png.data(), png.size() / 2},  // cut short
+      {nullptr, 10}, {png.data(), 0}, {junk.data(), junk.size()}, {png.data(), png.size() / 2},  // cut short
   };
   for (const Case& c : cases) {
     PixelImage image = DecodeImage(c.bytes, c.length);

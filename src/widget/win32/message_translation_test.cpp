@@ -23,12 +23,12 @@ TEST(MessageTranslation, CharactersJoinSurrogatesAndDropControls) {
     bool system;
     std::vector<char32_t> expected;
   } cases[] = {
-      {{0xD83D, 0xDE00}, false, {U'\U0001F600'}},       // a pair through two messages
-      {{0xD83D, 'a'}, false, {U'a'}},                   // a high surrogate left alone is dropped
-      {{0xDE00, 'b'}, false, {U'b'}},                   // so is a low one without its partner
+      {{0xD83D, 0xDE00}, false, {U'\U0001F600'}},          // a pair through two messages
+      {{0xD83D, 'a'}, false, {U'a'}},                      // a high surrogate left alone is dropped
+      {{0xDE00, 'b'}, false, {U'b'}},                      // so is a low one without its partner
       {{0xD83D, 0xD83D, 0xDE00}, false, {U'\U0001F600'}},  // the later high surrogate wins
-      {{'\t', '\r', 27, 127, 31, 32}, false, {U' '}},   // controls and DEL never reach widgets
-      {{'\r', 'f'}, true, {U'\r', U'f'}},               // unless they come as system characters
+      {{'\t', '\r', 27, 127, 31, 32}, false, {U' '}},      // controls and DEL never reach widgets
+      {{'\r', 'f'}, true, {U'\r', U'f'}},                  // unless they come as system characters
       {{0xAC00, 0x3042}, false, {U'가', U'あ'}},
   };
   for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST(MessageTranslation, SizesKeepTheLastOneWhenASideIsZero) {
   EXPECT_EQ(ClientSizeFrom(0, MakeLParam(1620, 1020), 144), (Size{1080, 680}));
   EXPECT_EQ(ClientSizeFrom(0, MakeLParam(800, 0), 96), std::nullopt);
   EXPECT_EQ(ClientSizeFrom(0, MakeLParam(0, 600), 96), std::nullopt);
-  EXPECT_EQ(ClientSizeFrom(1, MakeLParam(160, 28), 96), std::nullopt);  // minimised
+  EXPECT_EQ(ClientSizeFrom(1, MakeLParam(160, 28), 96), std::nullopt);               // minimised
   EXPECT_EQ(ClientSizeFrom(2, MakeLParam(40000, 30000), 96), (Size{40000, 30000}));  // maximised, large
 }
 

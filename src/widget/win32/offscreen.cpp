@@ -72,8 +72,8 @@ PixelImage RenderOffscreen(Host& host, Size size, const Theme& theme, float scal
   host.Layout();
   auto width = uint32_t(std::ceil(size.width * scale - 0.001f));
   auto height = uint32_t(std::ceil(size.height * scale - 0.001f));
-  PixelImage image = RenderCanvasOffscreen(width, height, scale, theme.windowBackground,
-                                           [&](Canvas& canvas) { host.Paint(canvas); });
+  PixelImage image =
+      RenderCanvasOffscreen(width, height, scale, theme.windowBackground, [&](Canvas& canvas) { host.Paint(canvas); });
   host.SetTheme(savedTheme);
   host.SetDpi(savedDpi);
   host.SetClientSize(savedSize);

@@ -12,8 +12,8 @@ namespace Corvan::Widget {
 namespace {
 
 constexpr int kSystemColorIndex[] = {
-    COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_GRAYTEXT, COLOR_HIGHLIGHTTEXT,
-    COLOR_HIGHLIGHT, COLOR_HOTLIGHT, COLOR_BTNFACE, COLOR_BTNTEXT,
+    COLOR_WINDOW,    COLOR_WINDOWTEXT, COLOR_GRAYTEXT, COLOR_HIGHLIGHTTEXT,
+    COLOR_HIGHLIGHT, COLOR_HOTLIGHT,   COLOR_BTNFACE,  COLOR_BTNTEXT,
 };
 
 Rect ToRect(const RECT& r) { return {float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top)}; }
@@ -47,8 +47,8 @@ std::optional<uint32_t> Win32AppearanceReader::ReadUserDword(std::u16string_view
   std::u16string v(value);
   DWORD data = 0;
   DWORD size = sizeof data;
-  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, Detail::Wide(k), Detail::Wide(v), RRF_RT_REG_DWORD, nullptr,
-                                &data, &size);
+  LSTATUS status =
+      RegGetValueW(HKEY_CURRENT_USER, Detail::Wide(k), Detail::Wide(v), RRF_RT_REG_DWORD, nullptr, &data, &size);
   if (status != ERROR_SUCCESS) return std::nullopt;
   return uint32_t(data);
 }

@@ -20,8 +20,8 @@ float ParagraphFactor(ParagraphAlignment a) {
 
 }  // namespace
 
-TextGeometry::TextGeometry(const std::vector<LineInfo>& lines, const std::vector<ClusterInfo>& clusters,
-                           float boxWidth, float boxHeight, TextAlignment alignment, ParagraphAlignment paragraph) {
+TextGeometry::TextGeometry(const std::vector<LineInfo>& lines, const std::vector<ClusterInfo>& clusters, float boxWidth,
+                           float boxHeight, TextAlignment alignment, ParagraphAlignment paragraph) {
   float total = 0;
   for (const LineInfo& l : lines) total += l.height;
   float top = (boxHeight - total) * ParagraphFactor(paragraph);

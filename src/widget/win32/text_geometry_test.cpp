@@ -8,8 +8,7 @@ namespace {
 // "ab " on the first line, "cd" on the second; 10 high each.
 TextGeometry TwoLines(TextAlignment alignment = TextAlignment::Leading,
                       ParagraphAlignment paragraph = ParagraphAlignment::Top) {
-  return TextGeometry({{3, 10}, {2, 10}},
-                      {{1, 5}, {1, 5}, {1, 3, true}, {1, 6}, {1, 6}}, 40, 30, alignment, paragraph);
+  return TextGeometry({{3, 10}, {2, 10}}, {{1, 5}, {1, 5}, {1, 3, true}, {1, 6}, {1, 6}}, 40, 30, alignment, paragraph);
 }
 
 TEST(TextGeometry, CaretsFollowTheClusters) {
@@ -19,8 +18,8 @@ TEST(TextGeometry, CaretsFollowTheClusters) {
     bool trailing;
     float x, y;
   } cases[] = {
-      {0, false, 0, 0}, {1, false, 5, 0}, {2, false, 10, 0}, {2, true, 13, 0},
-      {3, false, 0, 10}, {4, true, 12, 10}, {5, false, 12, 10},  // the end of the text
+      {0, false, 0, 0},    {1, false, 5, 0},  {2, false, 10, 0},  {2, true, 13, 0},
+      {3, false, 0, 10},   {4, true, 12, 10}, {5, false, 12, 10},  // the end of the text
       {99, false, 12, 10},
   };
   for (const Case& c : cases) {
@@ -38,9 +37,9 @@ TEST(TextGeometry, HitTestsFindTheNearerEdge) {
     uint32_t position;
     bool trailing, inside;
   } cases[] = {
-      {7, 5, 1, false, true},     {8, 5, 1, true, true},   {0, 15, 3, false, true},
-      {100, 15, 4, true, false},  // beyond the line's end: its last unit, trailing
-      {-5, 5, 0, false, false},   {2, 50, 3, false, false},  // below the text: the last line
+      {7, 5, 1, false, true},   {8, 5, 1, true, true},
+      {0, 15, 3, false, true},  {100, 15, 4, true, false},  // beyond the line's end: its last unit, trailing
+      {-5, 5, 0, false, false}, {2, 50, 3, false, false},   // below the text: the last line
   };
   for (const Case& c : cases) {
     TextHit hit = g.HitTestPoint(c.x, c.y);
@@ -78,8 +77,8 @@ TEST(TextGeometry, ABreakAtTheEndOpensAnEmptyLine) {
   EXPECT_EQ(hit.position, 0u);
   EXPECT_TRUE(hit.trailing);
   EXPECT_EQ(g.HitTestPoint(50, 15).position, 2u);
-  EXPECT_EQ(TextGeometry({}, {}, 10, 10, TextAlignment::Leading, ParagraphAlignment::Top).CaretPosition(0, false).height,
-            0);
+  EXPECT_EQ(
+      TextGeometry({}, {}, 10, 10, TextAlignment::Leading, ParagraphAlignment::Top).CaretPosition(0, false).height, 0);
 }
 
 }  // namespace

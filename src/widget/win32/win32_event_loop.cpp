@@ -41,8 +41,8 @@ bool Win32EventLoop::Start(Application& app, const ApplicationOptions& options, 
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = className.c_str();
   RegisterClassExW(&wc);
-  messageWindow_ = CreateWindowExW(0, className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   wc.hInstance, nullptr);
+  messageWindow_ =
+      CreateWindowExW(0, className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
   if (!messageWindow_) return false;
   SetWindowLongPtrW(messageWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetTimer(messageWindow_, kIdleTrimTimer, kIdleTrimMilliseconds, nullptr);

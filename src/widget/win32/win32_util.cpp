@@ -13,9 +13,7 @@ uint32_t OsBuildNumber() {
   return build;
 }
 
-bool RunningUnderWine() {
-  return LoadFunction<void (*)()>(L"ntdll.dll", "wine_get_version") != nullptr;
-}
+bool RunningUnderWine() { return LoadFunction<void (*)()>(L"ntdll.dll", "wine_get_version") != nullptr; }
 
 bool EnvironmentVariableSet(const wchar_t* name) {
   SetLastError(ERROR_SUCCESS);

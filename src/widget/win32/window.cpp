@@ -242,8 +242,8 @@ void Window::ApplyFrameAttributes() {
     DWORD corners = options_.roundedCorners ? kCornerRound : kCornerSquare;
     DwmSetWindowAttribute(hwnd_, kDwmCornerPreference, &corners, sizeof corners);
   }
-  backdropActive_ = Detail::BackdropApplies(options_.systemBackdrop, IsPopup(), options_.frame == FrameKind::Own,
-                                            build, Detail::EnvironmentVariableSet(L"CORVAN_WIDGET_NO_MICA"));
+  backdropActive_ = Detail::BackdropApplies(options_.systemBackdrop, IsPopup(), options_.frame == FrameKind::Own, build,
+                                            Detail::EnvironmentVariableSet(L"CORVAN_WIDGET_NO_MICA"));
   if (backdropActive_) {
     DWORD backdrop = kBackdropMainWindow;
     DwmSetWindowAttribute(hwnd_, kDwmBackdropType, &backdrop, sizeof backdrop);

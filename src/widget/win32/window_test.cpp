@@ -46,7 +46,9 @@ struct WindowTest : ::testing::Test {
     window.RenderFrame();
   }
   LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) { return SendMessageW(window.handle(), message, w, l); }
-  bool Logged(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
+  bool Logged(const std::string& entry) const {
+    return std::find(journal.begin(), journal.end(), entry) != journal.end();
+  }
 
   Journal journal;
   Window window;
@@ -64,7 +66,7 @@ TEST_F(WindowTest, KeysAndCharactersReachTheFocusedWidget) {
   Send(WM_CHAR, 0xD83D, 1);
   EXPECT_TRUE(typed.empty());  // half a pair waits
   Send(WM_CHAR, 0xDE00, 1);
-  Send(WM_CHAR, '\r', 1);      // a control character never arrives
+  Send(WM_CHAR, '\r', 1);  // a control character never arrives
   Send(WM_CHAR, 0xAC00, 1);
   EXPECT_EQ(typed, (std::vector<char32_t>{U'\U0001F600', U'가'}));
 
@@ -140,7 +142,8 @@ TEST_F(WindowTest, SizesDpiAndThemeFollowTheirMessages) {
 
 TEST_F(WindowTest, TimersFramesAndClosing) {
   bool fired = false;
-  field->SetTimer(0.01, [&] { fired = true; }, false);
+  field->SetTimer(
+      0.01, [&] { fired = true; }, false);
   EXPECT_TRUE(Application::Instance().RunUntil([&] { return fired; }));
 
   uint64_t frames = window.FrameCount();

@@ -49,14 +49,24 @@ struct Texts {
 Texts TextsFor(UiLanguage language) {
   switch (language) {
     case UiLanguage::Korean:
-      return {u"위젯 데모", u"툴킷의 창, 캔버스와 텍스트", u"대화 상자 열기", u"닫기", u"대화 상자",
-              u"이 대화 상자는 모달입니다. 확인을 누르면 닫힙니다.", u"도형"};
+      return {u"위젯 데모",
+              u"툴킷의 창, 캔버스와 텍스트",
+              u"대화 상자 열기",
+              u"닫기",
+              u"대화 상자",
+              u"이 대화 상자는 모달입니다. 확인을 누르면 닫힙니다.",
+              u"도형"};
     case UiLanguage::Japanese:
-      return {u"ウィジェット デモ", u"ツールキットのウィンドウ、キャンバス、テキスト", u"ダイアログを開く", u"閉じる",
-              u"ダイアログ", u"このダイアログはモーダルです。OK を押すと閉じます。", u"図形"};
+      return {u"ウィジェット デモ",
+              u"ツールキットのウィンドウ、キャンバス、テキスト",
+              u"ダイアログを開く",
+              u"閉じる",
+              u"ダイアログ",
+              u"このダイアログはモーダルです。OK を押すと閉じます。",
+              u"図形"};
     default:
-      return {u"Widget demo", u"Windows, canvas and text of the toolkit", u"Open dialog", u"Close", u"Dialog",
-              u"This dialog is modal. Press OK to close it.", u"Shapes"};
+      return {u"Widget demo", u"Windows, canvas and text of the toolkit",     u"Open dialog", u"Close",
+              u"Dialog",      u"This dialog is modal. Press OK to close it.", u"Shapes"};
   }
 }
 
@@ -99,7 +109,8 @@ class DemoWindow : public Window {
     auto top = std::make_unique<Stack>(true, 8);
     auto header = std::make_unique<Stack>(true, 2);
     header->AddChild(std::make_unique<Label>(texts_.title, LabelStyle::Subtitle));
-    header->AddChild(std::make_unique<Label>(texts_.caption, LabelStyle::Caption))->SetColorKind(ColorKind::TextSecondary);
+    header->AddChild(std::make_unique<Label>(texts_.caption, LabelStyle::Caption))
+        ->SetColorKind(ColorKind::TextSecondary);
     top->AddChild(std::move(header));
     auto navigation = std::make_unique<Stack>(false, 4);
     navigation->SetHorizontalAlignment(Alignment::Start);
@@ -152,7 +163,8 @@ class DemoWindow : public Window {
     };
     auto right = Panel(12);
     auto shapes = std::make_unique<Stack>(true, 8);
-    shapes->AddChild(std::make_unique<Label>(texts_.shapes, LabelStyle::Caption))->SetColorKind(ColorKind::TextSecondary);
+    shapes->AddChild(std::make_unique<Label>(texts_.shapes, LabelStyle::Caption))
+        ->SetColorKind(ColorKind::TextSecondary);
     shapes->AddChild(std::make_unique<Demo::ShapesPanel>());
     right->AddChild(std::move(shapes));
     panes->AddCell(std::move(right), 0, 2);
@@ -298,12 +310,15 @@ int main(int argc, char** argv) {
     ready = true;
     if (openOnPage) Application::Instance().Post([&] { pages.Open(page); });
     // What was opened draws in windows of its own: their frames are watched.
-    poll = window.SetTimer(nullptr, 0.05, [&] {
-      std::optional<Rect> area = pages.ShotArea(openOnPage ? page : Demo::Page::Overview);
-      if (!area) return;
-      window.KillTimer(poll);
-      announce(*area);
-    }, true);
+    poll = window.SetTimer(
+        nullptr, 0.05,
+        [&] {
+          std::optional<Rect> area = pages.ShotArea(openOnPage ? page : Demo::Page::Overview);
+          if (!area) return;
+          window.KillTimer(poll);
+          announce(*area);
+        },
+        true);
   });
   window.Show();
   return Application::Instance().Run();
