@@ -10,8 +10,8 @@
 #include "search/matching_lines.h"
 #include "search/name_search.h"
 #include "search/period.h"
-#include "search/query.h"
 #include "search/search.h"
+#include "text/query.h"
 
 namespace Corvan::Cli {
 

@@ -1,6 +1,6 @@
 // The vocabulary of text extraction, shared by the dispatcher, every format reader
-// and the indexer: document kinds, outcomes, limits, and the bounded text sink all
-// readers write through.
+// and the indexer: limits, results, and the bounded text sink all readers write
+// through. Document kinds and outcomes live in base/doc_types.h.
 #pragma once
 
 #include <algorithm>
@@ -8,39 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/doc_types.h"
+
 namespace Corvan::Search {
-
-// One byte, stored with every document. Families pair a binary form (odd) with its
-// XML form (the next even number); Text and Pdf stand alone.
-enum class DocKind : uint8_t {
-  None = 0,
-  Hwp = 1,
-  Hwpx = 2,
-  Doc = 3,
-  Docx = 4,
-  Xls = 5,
-  Xlsx = 6,
-  Ppt = 7,
-  Pptx = 8,
-  Text = 9,
-  Pdf = 10,  // no family: it has one form
-};
-
-inline bool IsFamilyKind(DocKind k) { return k >= DocKind::Hwp && k <= DocKind::Pptx; }
-// The binary and the XML form of the family `k` belongs to (k itself for None and Text).
-inline DocKind BinaryForm(DocKind k) { return IsFamilyKind(k) ? DocKind((uint8_t(k) - 1) / 2 * 2 + 1) : k; }
-inline DocKind XmlForm(DocKind k) { return IsFamilyKind(k) ? DocKind(uint8_t(BinaryForm(k)) + 1) : k; }
-
-// One byte, stored with every document; explains why only the name is searched.
-enum class ExtractOutcome : uint8_t {
-  Read = 0,
-  NotReadable = 1,
-  Encrypted = 2,
-  Damaged = 3,
-  TooLarge = 4,
-  OpenFailed = 5,
-  CloudOnly = 6,  // set by the indexer only, without opening the file
-};
 
 struct ExtractLimits {
   uint64_t maxFileBytes = 536870912;  // 512 MiB: larger documents are not read

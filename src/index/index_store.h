@@ -42,7 +42,7 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/shared_mutex.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 

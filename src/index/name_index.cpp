@@ -5,7 +5,7 @@
 #include "base/hash.h"
 #include "base/utf.h"
 #include "platform/text.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 namespace {

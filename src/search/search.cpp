@@ -5,8 +5,8 @@
 #include "base/bitmap.h"
 #include "base/utf.h"
 #include "platform/text.h"
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 

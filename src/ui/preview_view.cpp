@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/messages.h"
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 #include "widget/host.h"
 
 namespace Corvan::Search::App {

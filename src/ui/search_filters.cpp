@@ -5,7 +5,7 @@
 #include "app/messages.h"
 #include "platform/text.h"
 #include "search/period.h"
-#include "search/query.h"
+#include "text/query.h"
 #include "ui/extension_dialog.h"
 
 namespace Corvan::Search::App {

@@ -1,8 +1,8 @@
-#include "search/query.h"
+#include "text/query.h"
 
 #include <algorithm>
 
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 namespace {
