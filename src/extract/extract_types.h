@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/doc_types.h"
+#include "base/utf.h"
 
 namespace Corvan::Search {
 
@@ -23,20 +24,6 @@ struct ExtractResult {
   DocKind kind = DocKind::None;
   std::u16string text;  // lines separated by LF; empty unless outcome is Read
 };
-
-// The UTF-16 form of a Unicode scalar value in `out` (room for two units), returning
-// how many units it has; 0, surrogates and values above U+10FFFF give U+FFFD.
-inline size_t EncodeCodePoint(char32_t c, char16_t* out) {
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  if (c < 0x10000) {
-    out[0] = char16_t(c);
-    return 1;
-  }
-  c -= 0x10000;
-  out[0] = char16_t(0xD800 + (c >> 10));
-  out[1] = char16_t(0xDC00 + (c & 0x3FF));
-  return 2;
-}
 
 // The bounded text builder every reader writes through. Once the text holds `limit`
 // units, the next append sets `full` and every later append is ignored; a full sink

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "platform/text.h"
 #include "text/query.h"
@@ -55,15 +56,6 @@ struct Words {
     return std::all_of(groupMasks.begin(), groupMasks.end(), [&](uint64_t g) { return (mask & g) != 0; });
   }
 };
-
-// `text` composed and folded in place.
-std::u16string& ComposeAndFold(std::u16string& text) {
-  ComposeHangul(text);
-  FoldText(text);
-  return text;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // Byte order with "A"-"Z" folded, without copying.
 int CompareFolded(std::string_view a, std::string_view b) {
@@ -135,7 +127,8 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     uint64_t candidates = words.Candidates(folders[f].signature);
     if (candidates == 0) continue;
     scratch.assign(reader.FolderName(f));
-    folderMatch[f] = words.Found(candidates, ComposeAndFold(scratch));
+    ComposeAndFold(scratch);
+    folderMatch[f] = words.Found(candidates, scratch);
   }
 
   const uint64_t from = request.modifiedFrom, to = request.modifiedTo;
@@ -159,7 +152,8 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     scratch.clear();
     AppendUtf16KeepingBytes(bytes, scratch);
     if (scratch.size() > 256) scratch.resize(256);
-    uint64_t inName = words.Found(candidates, ComposeAndFold(scratch));
+    ComposeAndFold(scratch);
+    uint64_t inName = words.Found(candidates, scratch);
     uint64_t found = inFolder | inName;
     if (found & words.excludedMask) continue;
     if (!words.EveryGroup(found)) continue;

@@ -60,8 +60,7 @@ struct Group {
 
 std::u16string ComposedFolded(std::u16string_view s) {
   std::u16string out(s);
-  ComposeHangul(out);
-  FoldText(out);
+  ComposeAndFold(out);
   return out;
 }
 
@@ -79,20 +78,8 @@ bool EveryGroupFound(std::u16string_view text, const std::vector<Group>& groups)
 struct PathParts {
   PathStyle style;
 
-  size_t LastSeparator(std::u16string_view path) const {
-    for (size_t i = path.size(); i > 0; --i) {
-      if (Platform::IsPathSeparator(path[i - 1], style)) return i - 1;
-    }
-    return std::u16string_view::npos;
-  }
-  std::u16string_view FileName(std::u16string_view path) const {
-    size_t s = LastSeparator(path);
-    return s == std::u16string_view::npos ? path : path.substr(s + 1);
-  }
-  std::u16string_view Folder(std::u16string_view path) const {
-    size_t s = LastSeparator(path);
-    return s == std::u16string_view::npos ? std::u16string_view() : path.substr(0, s);
-  }
+  std::u16string_view FileName(std::u16string_view path) const { return Platform::FileNameOf(path, style); }
+  std::u16string_view Folder(std::u16string_view path) const { return Platform::ParentOf(path, style); }
   std::u16string_view ParentName(std::u16string_view path) const { return FileName(Folder(path)); }
   // The extension after the file name's last "."; nothing when the name has none.
   std::optional<std::u16string_view> Extension(std::u16string_view path) const {
@@ -103,9 +90,7 @@ struct PathParts {
   }
   int Compare(std::u16string_view a, std::u16string_view b) const { return Platform::CompareOrdinalIgnoreCase(a, b); }
   bool InFolder(std::u16string_view path, std::u16string_view folder) const {
-    if (path.size() <= folder.size()) return false;
-    if (!Platform::PathsEqual(path.substr(0, folder.size()), folder, style)) return false;
-    return Platform::IsPathSeparator(folder.back(), style) || Platform::IsPathSeparator(path[folder.size()], style);
+    return Platform::IsBelowFolder(path, folder, style);
   }
 };
 

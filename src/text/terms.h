@@ -34,6 +34,12 @@ char16_t FoldUnit(char16_t unit);
 // otherwise, or if normalisation fails, leaves it untouched.
 void ComposeHangul(std::u16string& text);
 
+// ComposeHangul, then FoldText: how names and query strings are compared.
+inline void ComposeAndFold(std::u16string& text) {
+  ComposeHangul(text);
+  FoldText(text);
+}
+
 // A set of distinct terms collected for one document. Inserting an existing term
 // neither changes the set nor allocates.
 class TermSet {
