@@ -86,12 +86,11 @@ struct Accepted {
 
 }  // namespace
 
-SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request) {
+SearchResult SearchNames(const NameIndex& index, const ParsedQuery& query, const SearchRequest& request) {
   SearchResult result;
   if (request.kind != DocKind::None || request.maxResults == 0) return result;
 
   Words words;
-  ParsedQuery query = ParseQuery(queryLine);
   if (query.groups.empty()) return result;
   for (const auto& group : query.groups) {
     uint64_t mask = 0;
@@ -240,6 +239,10 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     result.hits.push_back(std::move(hit));
   }
   return result;
+}
+
+SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request) {
+  return SearchNames(index, ParseQuery(queryLine), request);
 }
 
 }  // namespace Corvan::Search

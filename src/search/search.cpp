@@ -189,10 +189,8 @@ bool Verified(const IndexStore::View& view, uint32_t id, const std::vector<Group
   return std::none_of(verifyExcluded.begin(), verifyExcluded.end(), [&](const WordMatch& w) { return h.Contains(w); });
 }
 
-}  // namespace
-
-bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
-  ParsedQuery query = ParseQuery(queryLine);
+// The query's groups as the name check looks for them: each string folded and squeezed.
+std::vector<Group> NameGroups(const ParsedQuery& query) {
   std::vector<Group> groups;
   for (const auto& strings : query.groups) {
     Group g;
@@ -205,17 +203,30 @@ bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
     }
     groups.push_back(std::move(g));
   }
-  return EveryGroupFound(ComposedFolded(text), groups);
+  return groups;
 }
 
-std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, std::u16string_view queryLine,
+}  // namespace
+
+bool NameSatisfies(std::u16string_view text, const ParsedQuery& query) {
+  return EveryGroupFound(ComposedFolded(text), NameGroups(query));
+}
+
+bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
+  return NameSatisfies(text, ParseQuery(queryLine));
+}
+
+std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, const ParsedQuery& query,
                            const SearchRequest& request, PathStyle style) {
   std::vector<Hit> hits = std::move(documents);
   hits.insert(hits.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
   const PathParts parts{style};
   if (request.sortKey == SortKey::BestMatch) {
+    const std::vector<Group> groups = NameGroups(query);
     std::vector<std::pair<bool, Hit>> scored;
-    for (Hit& h : hits) scored.emplace_back(NameSatisfies(parts.FileName(h.path), queryLine), std::move(h));
+    for (Hit& h : hits) {
+      scored.emplace_back(EveryGroupFound(ComposedFolded(parts.FileName(h.path)), groups), std::move(h));
+    }
     std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     hits.clear();
     for (auto& [match, h] : scored) hits.push_back(std::move(h));
@@ -242,9 +253,17 @@ std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, s
   return hits;
 }
 
+std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, std::u16string_view queryLine,
+                           const SearchRequest& request, PathStyle style) {
+  return MergeHits(std::move(documents), std::move(names), ParseQuery(queryLine), request, style);
+}
+
 SearchResult Search(const IndexStore& store, std::u16string_view queryLine, const SearchRequest& request) {
+  return Search(store, ParseQuery(queryLine), request);
+}
+
+SearchResult Search(const IndexStore& store, const ParsedQuery& query, const SearchRequest& request) {
   SearchResult result;
-  ParsedQuery query = ParseQuery(queryLine);
   IndexStore::View view(store);
   const size_t n = view.DocumentCount();
   if (query.groups.empty() || n == 0) return result;
