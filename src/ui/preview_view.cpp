@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "search/query.h"
 #include "search/terms.h"
+#include "widget/accessibility.h"
 #include "widget/host.h"
 
 namespace Corvan::Search::App {
