@@ -83,7 +83,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
   }
   uint32_t id;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     if (std::optional<uint32_t> old = table_.FindLive(record.path)) table_.MarkDeleted(*old);
     id = table_.Append(entry, record.path);
     pending_.AddTerms(id, termBytes_, termEnds_);
@@ -94,7 +94,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
 
 bool IndexStore::RemovePath(std::u16string_view path) {
   if (!IsWritable()) return false;
-  std::unique_lock lock(lock_);
+  Platform::WriterLock lock(lock_);
   std::optional<uint32_t> id = table_.FindLive(path);
   if (!id) return false;
   table_.MarkDeleted(*id);
@@ -106,7 +106,7 @@ size_t IndexStore::RemoveFolder(std::u16string_view folder) {
   while (!folder.empty() && Platform::IsPathSeparator(folder.back(), style_)) folder.remove_suffix(1);
   if (folder.empty()) return 0;
   size_t count = 0;
-  std::unique_lock lock(lock_);
+  Platform::WriterLock lock(lock_);
   for (uint32_t id : table_.LiveBelow(folder)) {
     table_.MarkDeleted(id);
     ++count;
@@ -115,7 +115,7 @@ size_t IndexStore::RemoveFolder(std::u16string_view folder) {
 }
 
 std::optional<Hit> IndexStore::LookupPath(std::u16string_view path) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   if (!IsOpen()) return std::nullopt;
   std::optional<uint32_t> id = table_.FindLive(path);
   if (!id) return std::nullopt;
@@ -123,29 +123,29 @@ std::optional<Hit> IndexStore::LookupPath(std::u16string_view path) const {
 }
 
 void IndexStore::ForEachDocument(const std::function<void(const Hit&)>& f) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   for (uint32_t id = 0; id < table_.size(); ++id) {
     if (!table_.IsDeleted(id)) f(table_.MakeHit(id));
   }
 }
 
 std::u16string IndexStore::GetText(uint32_t id) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return id < table_.size() ? text_.Read(table_.Entry(id)) : std::u16string();
 }
 
 uint64_t IndexStore::DeadCount() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return uint64_t(int64_t(table_.size()) - table_.LiveCount());
 }
 
 uint64_t IndexStore::DeadBytes() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return table_.DeadBytes();
 }
 
 uint64_t IndexStore::TextBytes() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return text_.Length();
 }
 
