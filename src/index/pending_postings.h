@@ -4,11 +4,12 @@
 // Adding is the store's hottest path: a flush gathers some 450 terms from each of
 // thousands of documents, most of them found in few documents. So adding only maps
 // each term to a dense term number through an open-addressing table of 16-byte slots
-// (a term's length, its first eight bytes and part of its hash sit in the slot, so
-// short terms are matched without touching anything else) and appends the number to
-// one array in document order; a batch of terms is inserted with the table's cache
-// misses overlapped. The lists per term are built only when the flush asks for them,
-// by a counting sort of that array in term order.
+// (a term's first eight bytes, its number and the last document that had it sit in
+// the slot, so short terms are matched and repeats within a document dropped without
+// touching anything else) and appends the number to one array in document order; a
+// batch of terms is inserted with the table's cache misses overlapped. The lists per
+// term are built only when the flush asks for them: the terms are ordered by a radix
+// sort of their first eight bytes, the postings by a counting sort in that order.
 //
 // The store's writer thread adds under the store lock held exclusively; searches read
 // under it held shared, so the class itself does no locking.
@@ -26,10 +27,10 @@ class PendingPostings {
  public:
   PendingPostings();
 
-  // Appends `id` to the list of `term` (at most 65535 bytes). Ids arrive in
-  // ascending order (one id may come with many terms); each term once per id.
+  // Appends `id` to the list of `term` (at most 65535 bytes, no zero bytes) unless it
+  // is there already. Ids arrive in ascending order (one id may come with many terms).
   void Add(std::string_view term, uint32_t id);
-  // Adds the distinct terms of one document: term i is bytes [ends[i-1], ends[i]).
+  // Adds the terms of one document, repeats allowed: term i is bytes [ends[i-1], ends[i]).
   void AddTerms(uint32_t id, std::string_view bytes, std::span<const uint32_t> ends);
   void Clear();
 
@@ -47,10 +48,9 @@ class PendingPostings {
 
  private:
   struct Slot {
-    uint64_t head;    // the first eight bytes of the term, most significant first
-    uint32_t number;  // the term's number + 1; 0 marks an empty slot
-    uint16_t length;
-    uint16_t tag;  // high bits of the term's hash
+    uint64_t head;     // the first eight bytes of the term, most significant first
+    uint32_t number;   // the term's number + 1; 0 marks an empty slot
+    uint32_t lastDoc;  // the last id added to the term's list
   };
   struct TermInfo {
     uint64_t head;
@@ -62,14 +62,22 @@ class PendingPostings {
     uint32_t id;
     uint32_t end;
   };
+  struct Keyed {
+    uint64_t head;
+    uint32_t number;
+  };
 
   std::string_view Term(uint32_t number, char* shortTerm) const;
-  uint32_t Insert(std::string_view term, uint64_t hash);
+  std::string_view Term(const Keyed& k, char* shortTerm) const;
+  // The number of `term`, added if new; kRepeat when `id` was added to it already.
+  uint32_t Insert(std::string_view term, uint64_t hash, uint32_t id);
+  static constexpr uint32_t kRepeat = UINT32_MAX;
   void StartDocument(uint32_t id);
   void Grow();
-  // Term numbers in term order, and for each term its ids: ids[starts[i]..starts[i+1])
-  // belong to the term order[i].
-  void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
+  // The terms in byte order, and for each its ids: ids[starts[i]..starts[i+1]) belong
+  // to the term order[i].
+  void SortedLists(std::vector<Keyed>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
+  void SortTerms(std::vector<Keyed>& order) const;
 
   std::vector<Slot> slots_;
   std::vector<TermInfo> terms_;
@@ -81,11 +89,15 @@ class PendingPostings {
 
 template <typename F>
 bool PendingPostings::ForEachInTermOrder(F&& f) const {
-  std::vector<uint32_t> order, starts, ids;
+  std::vector<Keyed> order;
+  std::vector<uint32_t> starts, ids;
   SortedLists(order, starts, ids);
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 8 < order.size() && terms_[order[i + 8]].length > 8) {
-      __builtin_prefetch(bytes_.data() + terms_[order[i + 8]].offset);
+    // Only terms of eight bytes or more are read from elsewhere: fetch their entries,
+    // then their bytes, ahead.
+    if (i + 16 < order.size() && uint8_t(order[i + 16].head) != 0) __builtin_prefetch(&terms_[order[i + 16].number]);
+    if (i + 8 < order.size() && uint8_t(order[i + 8].head) != 0) {
+      __builtin_prefetch(bytes_.data() + terms_[order[i + 8].number].offset);
     }
     char shortTerm[8];
     const std::span<const uint32_t> list(ids.data() + starts[i], starts[i + 1] - starts[i]);
