@@ -183,9 +183,14 @@ void PendingPostings::SortTerms(std::vector<Keyed>& order) const {
   }
 }
 
-void PendingPostings::SortedLists(std::vector<Keyed>& order, std::vector<uint32_t>& starts,
+void PendingPostings::SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts,
                                   std::vector<uint32_t>& ids) const {
-  SortTerms(order);
+  {
+    std::vector<Keyed> keyed;
+    SortTerms(keyed);
+    order.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].number;
+  }
   const uint32_t n = uint32_t(order.size());
   // Counting sort of the postings by their term's place in that order; walking the
   // documents in order keeps each list ascending.
@@ -195,8 +200,8 @@ void PendingPostings::SortedLists(std::vector<Keyed>& order, std::vector<uint32_
   uint32_t at = 0;
   for (uint32_t i = 0; i < n; ++i) {
     starts[i] = at;
-    const uint32_t count = next[order[i].number];
-    next[order[i].number] = at;
+    const uint32_t count = next[order[i]];
+    next[order[i]] = at;
     at += count;
   }
   starts[n] = at;

@@ -62,7 +62,8 @@ class PendingPostings {
     uint32_t id;
     uint32_t end;
   };
-  struct Keyed {
+  // 12 bytes rather than 16: a flush holds one for every term.
+  struct __attribute__((packed, aligned(4))) Keyed {
     uint64_t head;
     uint32_t number;
   };
@@ -76,7 +77,7 @@ class PendingPostings {
   void Grow();
   // The terms in byte order, and for each its ids: ids[starts[i]..starts[i+1]) belong
   // to the term order[i].
-  void SortedLists(std::vector<Keyed>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
+  void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
   void SortTerms(std::vector<Keyed>& order) const;
 
   std::vector<Slot> slots_;
@@ -89,15 +90,14 @@ class PendingPostings {
 
 template <typename F>
 bool PendingPostings::ForEachInTermOrder(F&& f) const {
-  std::vector<Keyed> order;
-  std::vector<uint32_t> starts, ids;
+  std::vector<uint32_t> order, starts, ids;
   SortedLists(order, starts, ids);
   for (size_t i = 0; i < order.size(); ++i) {
-    // Only terms of eight bytes or more are read from elsewhere: fetch their entries,
-    // then their bytes, ahead.
-    if (i + 16 < order.size() && uint8_t(order[i + 16].head) != 0) __builtin_prefetch(&terms_[order[i + 16].number]);
-    if (i + 8 < order.size() && uint8_t(order[i + 8].head) != 0) {
-      __builtin_prefetch(bytes_.data() + terms_[order[i + 8].number].offset);
+    // The entries lie anywhere in a table of megabytes: fetch them, and then the
+    // bytes of the longer terms, ahead.
+    if (i + 16 < order.size()) __builtin_prefetch(&terms_[order[i + 16]]);
+    if (i + 8 < order.size() && terms_[order[i + 8]].length >= 8) {
+      __builtin_prefetch(bytes_.data() + terms_[order[i + 8]].offset);
     }
     char shortTerm[8];
     const std::span<const uint32_t> list(ids.data() + starts[i], starts[i + 1] - starts[i]);
