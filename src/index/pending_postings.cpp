@@ -1,6 +1,7 @@
 #include "index/pending_postings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Corvan::Search {
@@ -32,7 +33,8 @@ uint64_t HashBytes(std::string_view s) {
 // also gives its length: a term is long (read from bytes_) when its last key byte is set.
 uint64_t Head(std::string_view term) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < term.size() ? uint8_t(term[i]) : 0);
+  std::memcpy(&key, term.data(), std::min<size_t>(term.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
   return key;
 }
 
@@ -127,7 +129,7 @@ uint32_t PendingPostings::Insert(std::string_view term, uint64_t hash, uint32_t 
 }
 
 void PendingPostings::Grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{});
+  decltype(slots_) slots(slots_.size() * 2, Slot{});
   const size_t mask = slots.size() - 1;
   char shortTerm[8];
   for (const Slot& s : slots_) {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace Corvan::Search {
 
 class PendingPostings {
@@ -80,7 +82,7 @@ class PendingPostings {
   void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
   void SortTerms(std::vector<Keyed>& order) const;
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, Platform::LargePageAllocator<Slot>> slots_;
   std::vector<TermInfo> terms_;
   std::string bytes_;               // the terms longer than eight bytes
   std::vector<uint32_t> postings_;  // term numbers, in the order they were added
