@@ -204,8 +204,7 @@ class IndexStore {
   std::vector<uint32_t> obsoleteSegments_;
 
   // Writer-thread scratch, kept between documents.
-  TermSet terms_;
-  std::string termBytes_;           // the document's terms in UTF-8, concatenated
+  std::string termBytes_;           // the document's terms in UTF-8, concatenated, repeats included
   std::vector<uint32_t> termEnds_;  // where each term ends in termBytes_
 };
 
