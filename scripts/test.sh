@@ -14,6 +14,7 @@ failed=0
 stamp "style checks"
 bash "$top/scripts/check-format.sh" || failed=1
 bash "$top/scripts/check-layers.sh" || failed=1
+bash "$top/scripts/thread-safety.sh" || failed=1
 
 stamp "native tests"
 (cd "$out/linux" && ctest --output-on-failure -j "$jobs") || failed=1

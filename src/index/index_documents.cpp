@@ -19,45 +19,55 @@ std::u16string Composed(std::u16string_view text) {
   return out;
 }
 
-// Appends a term as UTF-8. Terms hold no surrogates, so every unit is one scalar
-// value; the general converter takes any term that does.
-void AppendTermUtf8(std::u16string_view term, std::string& out) {
-  size_t at = out.size();
-  out.resize(at + 3 * term.size());
-  for (char16_t u : term) {
-    if (u < 0x80) {
-      out[at++] = char(u);
-    } else if (u < 0x800) {
-      out[at++] = char(0xC0 | (u >> 6));
-      out[at++] = char(0x80 | (u & 0x3F));
-    } else if (!IsSurrogate(u)) {
-      out[at++] = char(0xE0 | (u >> 12));
-      out[at++] = char(0x80 | ((u >> 6) & 0x3F));
-      out[at++] = char(0x80 | (u & 0x3F));
-    } else {
-      out.resize(out.size() - 3 * term.size());
-      AppendUtf8(term, out);
-      return;
+// Appends each term as UTF-8 and notes where it ends. Terms hold no surrogates, so
+// every unit is one scalar value; the general converter takes any term that does.
+class Utf8Terms final : public TermSink {
+ public:
+  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {}
+
+  void Term(std::u16string_view term) override {
+    const size_t start = bytes_.size();
+    size_t at = start;
+    bytes_.resize(start + 3 * term.size());
+    char* out = bytes_.data();
+    for (char16_t u : term) {
+      if (u < 0x80) {
+        out[at++] = char(u);
+      } else if (u < 0x800) {
+        out[at++] = char(0xC0 | (u >> 6));
+        out[at++] = char(0x80 | (u & 0x3F));
+      } else if (!IsSurrogate(u)) {
+        out[at++] = char(0xE0 | (u >> 12));
+        out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+        out[at++] = char(0x80 | (u & 0x3F));
+      } else {
+        bytes_.resize(start);
+        AppendUtf8(term, bytes_);
+        at = bytes_.size();
+        break;
+      }
     }
+    bytes_.resize(at);
+    ends_.push_back(uint32_t(at));
   }
-  out.resize(at);
-}
+
+ private:
+  std::string& bytes_;
+  std::vector<uint32_t>& ends_;
+};
 
 }  // namespace
 
 // The terms of the text, the file name and the name of the folder holding the file,
-// in UTF-8; gathered before the lock is taken.
+// in UTF-8; gathered before the lock is taken. Repeats are left for the pending
+// postings to drop.
 void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_view text) {
-  terms_.Clear();
-  CollectTerms(text, terms_);
-  CollectTerms(Composed(Platform::FileNameOf(path, style_)), terms_);
-  CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), terms_);
   termBytes_.clear();
   termEnds_.clear();
-  terms_.ForEach([&](std::u16string_view term) {
-    AppendTermUtf8(term, termBytes_);
-    termEnds_.push_back(uint32_t(termBytes_.size()));
-  });
+  Utf8Terms sink(termBytes_, termEnds_);
+  CollectTerms(text, sink);
+  CollectTerms(Composed(Platform::FileNameOf(path, style_)), sink);
+  CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), sink);
 }
 
 bool IndexStore::FlushDue() const {
@@ -83,7 +93,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
   }
   uint32_t id;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     if (std::optional<uint32_t> old = table_.FindLive(record.path)) table_.MarkDeleted(*old);
     id = table_.Append(entry, record.path);
     pending_.AddTerms(id, termBytes_, termEnds_);
@@ -94,7 +104,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
 
 bool IndexStore::RemovePath(std::u16string_view path) {
   if (!IsWritable()) return false;
-  std::unique_lock lock(lock_);
+  Platform::WriterLock lock(lock_);
   std::optional<uint32_t> id = table_.FindLive(path);
   if (!id) return false;
   table_.MarkDeleted(*id);
@@ -106,7 +116,7 @@ size_t IndexStore::RemoveFolder(std::u16string_view folder) {
   while (!folder.empty() && Platform::IsPathSeparator(folder.back(), style_)) folder.remove_suffix(1);
   if (folder.empty()) return 0;
   size_t count = 0;
-  std::unique_lock lock(lock_);
+  Platform::WriterLock lock(lock_);
   for (uint32_t id : table_.LiveBelow(folder)) {
     table_.MarkDeleted(id);
     ++count;
@@ -115,7 +125,7 @@ size_t IndexStore::RemoveFolder(std::u16string_view folder) {
 }
 
 std::optional<Hit> IndexStore::LookupPath(std::u16string_view path) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   if (!IsOpen()) return std::nullopt;
   std::optional<uint32_t> id = table_.FindLive(path);
   if (!id) return std::nullopt;
@@ -123,29 +133,29 @@ std::optional<Hit> IndexStore::LookupPath(std::u16string_view path) const {
 }
 
 void IndexStore::ForEachDocument(const std::function<void(const Hit&)>& f) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   for (uint32_t id = 0; id < table_.size(); ++id) {
     if (!table_.IsDeleted(id)) f(table_.MakeHit(id));
   }
 }
 
 std::u16string IndexStore::GetText(uint32_t id) const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return id < table_.size() ? text_.Read(table_.Entry(id)) : std::u16string();
 }
 
 uint64_t IndexStore::DeadCount() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return uint64_t(int64_t(table_.size()) - table_.LiveCount());
 }
 
 uint64_t IndexStore::DeadBytes() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return table_.DeadBytes();
 }
 
 uint64_t IndexStore::TextBytes() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return text_.Length();
 }
 

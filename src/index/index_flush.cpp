@@ -37,19 +37,23 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
   std::vector<MergeCursor> cursors;
   for (const auto& in : inputs) cursors.push_back({in.get(), 0, in->TermCount() ? in->Term(0) : std::string_view()});
   std::vector<uint32_t> merged, decoded;
+  std::vector<MergeCursor*> holding;  // the cursors at the smallest term
   std::string last;
   bool wrote = false;
   for (;;) {
-    const MergeCursor* smallest = nullptr;
-    for (const MergeCursor& c : cursors) {
-      if (!c.AtEnd() && (!smallest || CompareTerms(c.term, smallest->term) < 0)) smallest = &c;
-    }
-    if (!smallest) return true;
-    const std::string_view term = smallest->term;  // points into a mapped segment
-    merged.clear();
+    holding.clear();
     for (MergeCursor& c : cursors) {
-      for (; !c.AtEnd() && c.term == term; c.Advance()) {
-        DecodePostings(c.segment->Postings(c.entry), decoded);
+      if (c.AtEnd()) continue;
+      const int order = holding.empty() ? -1 : CompareTerms(c.term, holding[0]->term);
+      if (order < 0) holding.clear();
+      if (order <= 0) holding.push_back(&c);
+    }
+    if (holding.empty()) return true;
+    const std::string_view term = holding[0]->term;  // points into a mapped segment
+    merged.clear();
+    for (MergeCursor* c : holding) {
+      for (; !c->AtEnd() && c->term == term; c->Advance()) {
+        DecodePostings(c->segment->Postings(c->entry), decoded);
         for (uint32_t id : decoded) {
           if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
             merged.push_back(id);
@@ -72,7 +76,7 @@ void IndexStore::Flush() {
   MergeIfNeeded();
   bool committed;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     committed = CommitManifest();
   }
   if (committed) RemoveObsoleteSegments();
@@ -109,19 +113,19 @@ std::shared_ptr<Segment> IndexStore::WriteSegment(uint32_t number, const std::fu
 }
 
 bool IndexStore::WritePending() {
-  if (table_.size() == documentsInSegments_) return true;
+  if (WriterTable().size() == documentsInSegments_) return true;
   const uint32_t number = nextSegment_;
   StoreStatus failure;
   std::shared_ptr<Segment> segment = WriteSegment(
       number,
       [&](SegmentWriter& writer) {
-        return pending_.ForEachInTermOrder(
+        return WriterPending().ForEachInTermOrder(
             [&](std::string_view term, std::span<const uint32_t> ids) { return writer.Add(term, ids); });
       },
       &failure);
   bool committed = false;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     nextSegment_ = number + 1;
     if (segment) {
       NoteSaved();
@@ -142,7 +146,7 @@ bool IndexStore::WritePending() {
 }
 
 void IndexStore::MergeIfNeeded() {
-  if (segments_.size() < kMergeSegments) return;
+  if (WriterSegments().size() < kMergeSegments) return;
   std::vector<uint64_t> sizes;
   for (uint32_t number : segmentNumbers_) {
     Platform::FileInfo info;
@@ -154,20 +158,20 @@ void IndexStore::MergeIfNeeded() {
 bool IndexStore::Merge(size_t from) {
   std::vector<std::shared_ptr<Segment>> inputs;
   {
-    std::shared_lock lock(lock_);
+    Platform::ReaderLock lock(lock_);
     inputs.assign(segments_.begin() + ptrdiff_t(from), segments_.end());
   }
   const uint32_t number = nextSegment_;
   StoreStatus failure;  // a merge that fails changes nothing; the next flush tries again
   std::shared_ptr<Segment> merged = WriteSegment(
-      number, [&](SegmentWriter& writer) { return MergeTerms(inputs, table_, writer); }, &failure);
+      number, [&](SegmentWriter& writer) { return MergeTerms(inputs, WriterTable(), writer); }, &failure);
   if (!merged) {
     RemoveSegmentFiles(number);
     return false;
   }
   bool committed;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     obsoleteSegments_.insert(obsoleteSegments_.end(), segmentNumbers_.begin() + ptrdiff_t(from), segmentNumbers_.end());
     segments_.resize(from);
     segmentNumbers_.resize(from);
@@ -211,7 +215,7 @@ bool IndexStore::Compact() {
 bool IndexStore::CopyLiveDocuments(IndexStore& target) {
   std::vector<uint32_t> ids;
   {
-    std::shared_lock lock(lock_);
+    Platform::ReaderLock lock(lock_);
     for (uint32_t id = 0; id < table_.size(); ++id) {
       if (!table_.IsDeleted(id)) ids.push_back(id);
     }
@@ -220,7 +224,7 @@ bool IndexStore::CopyLiveDocuments(IndexStore& target) {
   std::u16string text;
   for (uint32_t id : ids) {
     {
-      std::shared_lock lock(lock_);
+      Platform::ReaderLock lock(lock_);
       const DocEntry& e = table_.Entry(id);
       record = {std::u16string(table_.PathOf(id)), e.size, e.lastWrite, e.kind, e.outcome};
       text = text_.Read(e);
@@ -236,7 +240,7 @@ bool IndexStore::CopyLiveDocuments(IndexStore& target) {
 bool IndexStore::SwapInFolder(const std::u16string& newFolder, const std::u16string& oldFolder) {
   bool swapped = false;
   {
-    std::unique_lock lock(lock_);
+    Platform::WriterLock lock(lock_);
     ReleaseAll();
     if (env_->Move(folder_, oldFolder, false) == IoStatus::Ok) {
       swapped = env_->Move(newFolder, folder_, false) == IoStatus::Ok;

@@ -56,6 +56,7 @@ bool IndexStore::Open(std::u16string_view folder) {
   Close();
   readOnly_ = false;
   folder_ = WithoutTrailingSeparators(folder, style_);
+  AssertNoOtherThread();
   return OpenFolder();
 }
 
@@ -63,6 +64,7 @@ bool IndexStore::OpenReadOnly(std::u16string_view folder) {
   Close();
   readOnly_ = true;
   folder_ = WithoutTrailingSeparators(folder, style_);
+  AssertNoOtherThread();
   // A writer that commits meanwhile may remove a segment the manifest just read still
   // names; reading the new manifest then succeeds.
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -235,24 +237,24 @@ StoreStatus IndexStore::WriteManifest() {
 }
 
 void IndexStore::NoteSaveFailure(const StoreStatus& why) {
-  std::lock_guard lock(saveErrorMutex_);
+  Platform::MutexLock lock(saveErrorMutex_);
   saveError_ = why;
   saveFailed_ = true;
 }
 
 void IndexStore::NoteSaved() {
-  std::lock_guard lock(saveErrorMutex_);
+  Platform::MutexLock lock(saveErrorMutex_);
   saveError_ = {};
   saveFailed_ = false;
 }
 
 StoreStatus IndexStore::LastSaveError() const {
-  std::lock_guard lock(saveErrorMutex_);
+  Platform::MutexLock lock(saveErrorMutex_);
   return saveError_;
 }
 
 bool IndexStore::TermsOutdated() const {
-  std::shared_lock lock(lock_);
+  Platform::ReaderLock lock(lock_);
   return version_ < kManifestVersion;
 }
 
@@ -270,6 +272,7 @@ void IndexStore::ReleaseAll() {
 }
 
 void IndexStore::Reset() {
+  AssertNoOtherThread();
   ReleaseAll();
   if (readOnly_) return;  // a reader never deletes what a writer may hold
   nextSegment_ = 1;
@@ -288,7 +291,7 @@ void IndexStore::RemoveIndexFiles() {
 void IndexStore::Close() {
   if (!IsOpen()) return;
   if (!readOnly_) Flush();
-  std::unique_lock lock(lock_);
+  Platform::WriterLock lock(lock_);
   ReleaseAll();
 }
 

@@ -58,7 +58,8 @@ void Indexer::Impl::SettlingLoop() {
   std::vector<std::pair<std::u16string, bool>> settled;
   Lock lock(mu_);
   for (;;) {
-    progress_.wait_for(lock, std::chrono::milliseconds(tuning_.settlePollMs), [&] { return stop_ || rescan_; });
+    progress_.wait_for(lock.Native(), std::chrono::milliseconds(tuning_.settlePollMs),
+                       [&] { return stop_ || rescan_; });
     if (stop_) return;
     if (rescan_) {
       rescan_ = false;

@@ -21,7 +21,7 @@ void Indexer::Impl::ScanThread() {
   {
     // Watches first, so that no change between a folder's listing and its watch is missed.
     Lock lock(mu_);
-    progress_.wait(lock, [&] { return stop_ || watchesReady_; });
+    progress_.wait(lock.Native(), [&]() REQUIRES(mu_) { return stop_ || watchesReady_; });
   }
   // A rescan asked for before the first pass began is what the first pass does.
   rescan_ = false;
@@ -30,9 +30,9 @@ void Indexer::Impl::ScanThread() {
 }
 
 void Indexer::Impl::FullPass() {
-  std::lock_guard passLock(passMu_);
+  Platform::MutexLock passLock(passMu_);
   {
-    std::lock_guard seenLock(seenMu_);
+    Platform::MutexLock seenLock(seenMu_);
     seen_.clear();
     unreadable_.clear();
   }
@@ -80,7 +80,7 @@ void Indexer::Impl::Walk(const std::u16string& start) {
       return true;
     });
     if (status != IoStatus::Ok && status != IoStatus::NotFound) {
-      std::lock_guard seenLock(seenMu_);
+      Platform::MutexLock seenLock(seenMu_);
       unreadable_.push_back(std::move(folder));
     }
   }
@@ -116,7 +116,7 @@ void Indexer::Impl::Consider(const std::u16string& path, const Platform::FileInf
   // The same version already on its way (a new folder is walked and its files are
   // reported one by one): reading it twice would also count it twice as a change.
   if (IsInFlight(path, info)) return;
-  readSpace_.wait(lock, [&] { return stop_ || readQueue_.size() < kMaxReadQueue; });
+  readSpace_.wait(lock.Native(), [&]() REQUIRES(mu_) { return stop_ || readQueue_.size() < kMaxReadQueue; });
   if (stop_) return;
   QueueRead({path, info.size, info.lastWrite});
 }
@@ -134,7 +134,7 @@ bool Indexer::Impl::PostponeChurning(const std::u16string& path) {
 
 void Indexer::Impl::MarkSeen(uint32_t id) {
   if (id == kNoDocument) return;
-  std::lock_guard seenLock(seenMu_);
+  Platform::MutexLock seenLock(seenMu_);
   size_t word = id / 64;
   if (word >= seen_.size()) seen_.resize(word + 1, 0);
   seen_[word] |= uint64_t(1) << (id % 64);
@@ -142,20 +142,20 @@ void Indexer::Impl::MarkSeen(uint32_t id) {
 
 bool Indexer::Impl::WaitWhilePaused() {
   Lock lock(mu_);
-  progress_.wait(lock, [&] { return stop_ || !paused_; });
+  progress_.wait(lock.Native(), [&] { return stop_ || !paused_; });
   return !stop_;
 }
 
 void Indexer::Impl::WaitIdle() {
   Lock lock(mu_);
-  progress_.wait(lock, [&] { return stop_ || pending_ == 0; });
+  progress_.wait(lock.Native(), [&]() REQUIRES(mu_) { return stop_ || pending_ == 0; });
 }
 
 void Indexer::Impl::Prune() {
   std::vector<uint64_t> seen;
   std::vector<std::u16string> unreadable;
   {
-    std::lock_guard seenLock(seenMu_);
+    Platform::MutexLock seenLock(seenMu_);
     seen = seen_;
     unreadable = unreadable_;
   }

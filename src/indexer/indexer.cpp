@@ -166,8 +166,8 @@ bool Indexer::Impl::WaitUntil(const std::function<bool()>& done, uint32_t timeou
     lock.lock();
     auto now = Clock::now();
     if (now >= deadline) return false;
-    progress_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(50)),
-                         [&] { return progressGeneration_ != generation; });
+    progress_.wait_until(lock.Native(), std::min(deadline, now + std::chrono::milliseconds(50)),
+                         [&]() REQUIRES(mu_) { return progressGeneration_ != generation; });
   }
 }
 

@@ -7,7 +7,8 @@
 // tables, `pending` and the paused/stop transitions; the seen lock guards the seen
 // bitmap and the unreadable-folder list; the pass lock is held for a whole full pass
 // and only try-locked elsewhere. The main lock and the seen lock are never held
-// together; the pass lock, when held, is the outermost.
+// together; the pass lock, when held, is the outermost. The annotations
+// (base/thread_annotations.h) let clang check these rules.
 #pragma once
 
 #include <atomic>
@@ -15,16 +16,17 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "base/thread_annotations.h"
 #include "index/document.h"
 #include "indexer/indexer.h"
 #include "indexer/scope.h"
 #include "platform/folder_watcher.h"
+#include "platform/mutex.h"
 
 namespace Corvan::Search {
 
@@ -42,7 +44,7 @@ class Indexer::Impl {
   bool WaitUntil(const std::function<bool()>& done, uint32_t timeoutMs);
 
  private:
-  using Lock = std::unique_lock<std::mutex>;
+  using Lock = Platform::MutexLock;
   static constexpr size_t kMaxReadQueue = 512;
   static constexpr size_t kMaxWriterQueue = 32;
   static constexpr size_t kMaxWatchedRoots = 63;
@@ -93,42 +95,42 @@ class Indexer::Impl {
 
   // Lifecycle (indexer.cpp).
   void StartThreads();
-  void NotifyProgress();  // main lock held
-  bool IsIdle() const;
+  void NotifyProgress() REQUIRES(mu_);
+  bool IsIdle() const EXCLUDES(mu_);
   uint64_t Now() const { return env_->MonotonicMs(); }
 
   // Full pass and change detection (full_pass.cpp).
   void ScanThread();
-  void FullPass();
-  void Walk(const std::u16string& start);
-  void Consider(const std::u16string& path, const Platform::FileInfo& info);
-  bool PostponeChurning(const std::u16string& path);
-  void MarkSeen(uint32_t id);
-  bool WaitWhilePaused();
-  void WaitIdle();
-  void Prune();
+  void FullPass() EXCLUDES(mu_, seenMu_, passMu_);
+  void Walk(const std::u16string& start) EXCLUDES(mu_, seenMu_);
+  void Consider(const std::u16string& path, const Platform::FileInfo& info) EXCLUDES(mu_, seenMu_);
+  bool PostponeChurning(const std::u16string& path) EXCLUDES(mu_);
+  void MarkSeen(uint32_t id) EXCLUDES(mu_, seenMu_);
+  bool WaitWhilePaused() EXCLUDES(mu_);
+  void WaitIdle() EXCLUDES(mu_);
+  void Prune() EXCLUDES(mu_, seenMu_);
   bool KeptDespiteUnseen(const std::u16string& path, const std::vector<std::u16string>& unreadable,
                          std::unordered_map<std::u16string, bool>& absent);
 
   // Change watching (change_watch.cpp).
   void WatcherThread();
   void WatchRoots();
-  void RecordChange(std::u16string_view path, bool added);
-  void SettlingLoop();
-  void HandleChange(const std::u16string& path, bool added);
+  void RecordChange(std::u16string_view path, bool added) EXCLUDES(mu_);
+  void SettlingLoop() EXCLUDES(mu_);
+  void HandleChange(const std::u16string& path, bool added) EXCLUDES(mu_);
 
   // Readers and writer (reader_writer.cpp).
-  void ReaderLoop();
-  void NoteReadOutcome(const std::u16string& path, ExtractOutcome outcome);
-  // Appends to the read queue (main lock held, room checked by the caller).
-  void QueueRead(ReadEntry entry);
-  bool IsInFlight(const std::u16string& path, const Platform::FileInfo& info) const;
-  void Landed(const std::u16string& path);  // main lock held
-  void QueueJob(Lock& lock, WriterJob job);
-  void WriterThread();
-  void RunJob(WriterJob& job);
-  void IdleMaintenance();
-  void CompactIfWorthIt();
+  void ReaderLoop() EXCLUDES(mu_);
+  void NoteReadOutcome(const std::u16string& path, ExtractOutcome outcome) REQUIRES(mu_);
+  // Appends to the read queue (room checked by the caller).
+  void QueueRead(ReadEntry entry) REQUIRES(mu_);
+  bool IsInFlight(const std::u16string& path, const Platform::FileInfo& info) const REQUIRES(mu_);
+  void Landed(const std::u16string& path) REQUIRES(mu_);
+  void QueueJob(Lock& lock, WriterJob job) REQUIRES(mu_);
+  void WriterThread() EXCLUDES(mu_);
+  void RunJob(WriterJob& job) EXCLUDES(mu_);
+  void IdleMaintenance() EXCLUDES(mu_);
+  void CompactIfWorthIt() EXCLUDES(mu_, passMu_);
 
   // Collaborators and settings.
   IndexStore* const store_;
@@ -140,26 +142,27 @@ class Indexer::Impl {
   uint32_t readerCount_ = 1;
 
   // Main lock and what it guards.
-  mutable std::mutex mu_;
+  mutable Platform::Mutex mu_;
   std::condition_variable readNotEmpty_, readSpace_, writerNotEmpty_, writerSpace_, progress_;
-  uint64_t progressGeneration_ = 0;
-  std::deque<ReadEntry> readQueue_;
-  std::deque<WriterJob> writerQueue_;
-  uint64_t pending_ = 0;
-  PathMap<RetryEntry> retry_;
-  PathMap<ChurnEntry> churn_;
-  PathMap<PendingChange> changes_;
-  PathMap<InFlight> inFlight_;
-  size_t changesInHand_ = 0;  // settled changes taken out of the table, not yet handled
-  bool watchesReady_ = false;
-  bool producersDone_ = false;  // every thread that queues writer jobs has ended
+  uint64_t progressGeneration_ GUARDED_BY(mu_) = 0;
+  std::deque<ReadEntry> readQueue_ GUARDED_BY(mu_);
+  std::deque<WriterJob> writerQueue_ GUARDED_BY(mu_);
+  uint64_t pending_ GUARDED_BY(mu_) = 0;
+  PathMap<RetryEntry> retry_ GUARDED_BY(mu_);
+  PathMap<ChurnEntry> churn_ GUARDED_BY(mu_);
+  PathMap<PendingChange> changes_ GUARDED_BY(mu_);
+  PathMap<InFlight> inFlight_ GUARDED_BY(mu_);
+  size_t changesInHand_ GUARDED_BY(mu_) = 0;  // settled changes taken out of the table, not yet handled
+  bool watchesReady_ GUARDED_BY(mu_) = false;
+  bool producersDone_ GUARDED_BY(mu_) = false;  // every thread that queues writer jobs has ended
 
   // Seen lock and what it guards.
-  std::mutex seenMu_;
-  std::vector<uint64_t> seen_;
-  std::vector<std::u16string> unreadable_;
+  Platform::Mutex seenMu_;
+  std::vector<uint64_t> seen_ GUARDED_BY(seenMu_);
+  std::vector<std::u16string> unreadable_ GUARDED_BY(seenMu_);
 
-  std::mutex passMu_;
+  // Pass lock: guards no data; held for a whole full pass, taken before the others.
+  Platform::Mutex passMu_ ACQUIRED_BEFORE(mu_, seenMu_);
 
   std::atomic<bool> stop_{false}, paused_{false}, rescan_{false}, passRunning_{false}, firstPassDone_{false};
   std::atomic<bool> running_{false};

@@ -26,7 +26,7 @@ void Indexer::Impl::ReaderLoop() {
   if (tuning_.backgroundThreads) env_->SetBackgroundMode(true);
   Lock lock(mu_);
   for (;;) {
-    readNotEmpty_.wait(lock, [&] { return stop_ || (!paused_ && !readQueue_.empty()); });
+    readNotEmpty_.wait(lock.Native(), [&]() REQUIRES(mu_) { return stop_ || (!paused_ && !readQueue_.empty()); });
     if (stop_) return;
     ReadEntry entry = std::move(readQueue_.front());
     readQueue_.pop_front();
@@ -98,7 +98,7 @@ void Indexer::Impl::NoteReadOutcome(const std::u16string& path, ExtractOutcome o
 
 void Indexer::Impl::QueueJob(Lock& lock, WriterJob job) {
   // Once stopping, producers no longer wait: the writer runs every job before it ends.
-  writerSpace_.wait(lock, [&] { return stop_ || writerQueue_.size() < kMaxWriterQueue; });
+  writerSpace_.wait(lock.Native(), [&]() REQUIRES(mu_) { return stop_ || writerQueue_.size() < kMaxWriterQueue; });
   writerQueue_.push_back(std::move(job));
   writerNotEmpty_.notify_one();
 }
@@ -109,7 +109,8 @@ void Indexer::Impl::WriterThread() {
   bool worked = false;
   for (;;) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(tuning_.idleFlushMs);
-    writerNotEmpty_.wait_until(lock, deadline, [&] { return !writerQueue_.empty() || producersDone_; });
+    writerNotEmpty_.wait_until(lock.Native(), deadline,
+                               [&]() REQUIRES(mu_) { return !writerQueue_.empty() || producersDone_; });
     if (!writerQueue_.empty()) {
       WriterJob job = std::move(writerQueue_.front());
       writerQueue_.pop_front();

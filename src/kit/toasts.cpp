@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widget/accessibility.h"
 #include "widget/animator.h"
 #include "widget/application.h"
 #include "widget/button.h"

@@ -102,6 +102,9 @@ struct OpenOptions {
 // An open file. Reads and writes are positioned; the destructor closes the handle.
 class File {
  public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
   virtual ~File() = default;
   // Reads up to `n` bytes at `offset`; *got < n only at the end of the file.
   virtual IoStatus Read(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
@@ -117,6 +120,9 @@ class File {
 // A read-only mapped view of a whole file; the bytes stay valid until destruction.
 class MappedFile {
  public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
   virtual ~MappedFile() = default;
   virtual Bytes bytes() const = 0;
   // A hint that the bytes will be read here and there rather than front to back: the
@@ -128,11 +134,17 @@ class MappedFile {
 // the process dies).
 class FileLock {
  public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
   virtual ~FileLock() = default;
 };
 
 class Env {
  public:
+  Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
   virtual ~Env() = default;
 
   // The host's implementation.

@@ -30,6 +30,9 @@ class FolderWatcher {
   };
   using Report = std::function<void(std::u16string_view path, bool added)>;
 
+  FolderWatcher() = default;
+  FolderWatcher(const FolderWatcher&) = delete;
+  FolderWatcher& operator=(const FolderWatcher&) = delete;
   virtual ~FolderWatcher() = default;
   // Starts watching `root` and what lies below it. False when the root cannot be
   // watched at all; a root watched only in part (the system ran out of watches)

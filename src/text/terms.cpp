@@ -306,8 +306,10 @@ std::vector<std::u16string> TermSet::Sorted() const {
 
 namespace {
 
-// The scan over folded text: CJK bigrams, words and joined numbers.
-void ScanFolded(std::u16string_view t, TermSet& set) {
+// The scan over folded text: CJK bigrams, words and joined numbers. `emit` may see a
+// term more than once.
+template <typename Emit>
+void ScanFolded(std::u16string_view t, Emit&& emit) {
   const Tables& tables = T();
   const size_t n = t.size();
   size_t p = 0, joinedUpTo = 0;
@@ -317,14 +319,14 @@ void ScanFolded(std::u16string_view t, TermSet& set) {
     if (Cjk(tables, u)) {
       size_t e = p + 1;
       while (e < n && Cjk(tables, t[e])) ++e;
-      for (size_t s = p; s + 2 <= e; ++s) set.Insert(t.substr(s, 2));
-      set.Insert(t.substr(e - 1, 1));
+      for (size_t s = p; s + 2 <= e; ++s) emit(t.substr(s, 2));
+      emit(t.substr(e - 1, 1));
       if (e < n) {
         size_t k = e;
         while (k < n && k - e < 4 && IsBridgeSpace(t[k])) ++k;
         if (k > e && k < n && Cjk(tables, t[k])) {
           char16_t bridge[2] = {t[e - 1], t[k]};
-          set.Insert(std::u16string_view(bridge, 2));
+          emit(std::u16string_view(bridge, 2));
         }
       }
       p = e;
@@ -335,7 +337,7 @@ void ScanFolded(std::u16string_view t, TermSet& set) {
         allDigits = allDigits && IsAsciiDigit(t[e]);
         ++e;
       }
-      set.Insert(t.substr(p, std::min(e - p, kMaxTermUnits)));
+      emit(t.substr(p, std::min(e - p, kMaxTermUnits)));
       if (p >= joinedUpTo && allDigits && e + 1 < n && IsNumberSeparator(t[e]) && IsAsciiDigit(t[e + 1])) {
         size_t length = 0, j = e;
         auto append = [&](char16_t d) {
@@ -348,7 +350,7 @@ void ScanFolded(std::u16string_view t, TermSet& set) {
           while (j < n && IsAsciiDigit(t[j])) append(t[j++]);
         }
         joinedUpTo = j;
-        set.Insert(std::u16string_view(joined, std::min(length, kMaxTermUnits)));
+        emit(std::u16string_view(joined, std::min(length, kMaxTermUnits)));
       }
       p = e;
     } else {
@@ -357,27 +359,41 @@ void ScanFolded(std::u16string_view t, TermSet& set) {
   }
 }
 
-}  // namespace
-
-void CollectIdentifierParts(std::u16string_view text, TermSet& set) {
+template <typename Emit>
+void ScanIdentifierParts(std::u16string_view text, Emit&& emit) {
   char16_t folded[kMaxTermUnits];
   ForEachWordRun(text, [&](size_t b, size_t e) {
     SplitRun(text, b, e, JoinedCjkParts(text, b, e), [&](size_t pb, size_t pe) {
       if (pe - pb < 2) return;
       size_t len = std::min(pe - pb, kMaxTermUnits);
       for (size_t i = 0; i < len; ++i) folded[i] = FoldUnit(text[pb + i]);
-      set.Insert(std::u16string_view(folded, len));
+      emit(std::u16string_view(folded, len));
     });
   });
 }
 
-void CollectTerms(std::u16string_view text, TermSet& set) {
+template <typename Emit>
+void ScanTerms(std::u16string_view text, Emit&& emit) {
   thread_local std::u16string folded;
   folded.assign(text);
   FoldText(folded);
-  ScanFolded(folded, set);
-  CollectIdentifierParts(text, set);
+  ScanFolded(folded, emit);
+  ScanIdentifierParts(text, emit);
   if (folded.capacity() > (1u << 20)) std::u16string().swap(folded);  // don't keep a huge buffer per thread
+}
+
+}  // namespace
+
+void CollectIdentifierParts(std::u16string_view text, TermSet& set) {
+  ScanIdentifierParts(text, [&](std::u16string_view term) { set.Insert(term); });
+}
+
+void CollectTerms(std::u16string_view text, TermSet& set) {
+  ScanTerms(text, [&](std::u16string_view term) { set.Insert(term); });
+}
+
+void CollectTerms(std::u16string_view text, TermSink& sink) {
+  ScanTerms(text, [&](std::u16string_view term) { sink.Term(term); });
 }
 
 // ---------------------------------------------------------------------------------

@@ -78,6 +78,18 @@ class TermSet {
 // joined numbers, and identifier parts.
 void CollectTerms(std::u16string_view text, TermSet& set);
 
+// Receives the terms of a text one by one, a term as often as the text yields it.
+class TermSink {
+ public:
+  virtual void Term(std::u16string_view term) = 0;
+
+ protected:
+  ~TermSink() = default;
+};
+// The same terms as CollectTerms, handed to `sink` without removing repeats: for a
+// caller that removes them itself more cheaply than a TermSet can.
+void CollectTerms(std::u16string_view text, TermSink& sink);
+
 // The terms of the identifier parts of the text (unfolded input): camelCase and
 // snake_case words split into parts of at least 2 units, folded. An underscore that
 // joins a word to CJK text also splits (부동산_report gives "report").

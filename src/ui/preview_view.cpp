@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "text/query.h"
 #include "text/terms.h"
+#include "widget/accessibility.h"
 #include "widget/host.h"
 
 namespace Corvan::Search::App {

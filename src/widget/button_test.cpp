@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "widget/accessibility.h"
 #include "widget/check_box.h"
 #include "widget/radio_button.h"
 #include "widget/stack.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "widget/accessibility.h"
 #include "widget/testing/probe_widget.h"
 #include "widget/testing/test_host.h"
 

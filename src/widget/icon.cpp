@@ -1,5 +1,7 @@
 #include "widget/icon.h"
 
+#include "widget/accessibility.h"
+
 namespace Corvan::Widget {
 
 Icon::Icon(char32_t glyph, float size, ColorKind kind) : glyph_(glyph), size_(size), kind_(kind) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "widget/accessibility.h"
 #include "widget/host.h"
 #include "widget/mnemonic.h"
 

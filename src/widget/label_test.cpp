@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widget/accessibility.h"
 #include "widget/icon.h"
 #include "widget/stack.h"
 #include "widget/testing/fake_text_engine.h"

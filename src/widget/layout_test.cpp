@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "widget/accessibility.h"
 #include "widget/border.h"
 #include "widget/grid.h"
 #include "widget/scroll_viewer.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widget/accessibility.h"
 #include "widget/host.h"
 
 namespace Corvan::Widget {

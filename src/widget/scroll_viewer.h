@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "widget/accessibility.h"
 #include "widget/widget.h"
 
 namespace Corvan::Widget {

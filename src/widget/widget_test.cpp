@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widget/accessibility.h"
 #include "widget/testing/probe_widget.h"
 #include "widget/testing/test_host.h"
 

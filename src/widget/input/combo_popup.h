@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "widget/accessibility.h"
 #include "widget/text_layout.h"
 #include "widget/widget.h"
 #include "widget/window_services.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "widget/accessibility.h"
 #include "widget/border.h"
 #include "widget/input/place_popup.h"
 #include "widget/label.h"

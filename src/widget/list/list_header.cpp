@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widget/accessibility.h"
 #include "widget/list/list_view.h"
 #include "widget/text_layout.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "widget/accessibility.h"
 #include "widget/host.h"
 
 namespace Corvan::Widget::List {

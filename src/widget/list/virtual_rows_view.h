@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "widget/accessibility.h"
 #include "widget/animator.h"
 #include "widget/list/row_scroll_model.h"
 #include "widget/list/scroll_animator.h"
