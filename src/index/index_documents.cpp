@@ -21,15 +21,18 @@ std::u16string Composed(std::u16string_view text) {
 
 // Appends each term as UTF-8 and notes where it ends. Terms hold no surrogates, so
 // every unit is one scalar value; the general converter takes any term that does.
+// The buffer grows ahead in large steps and is cut to size by Finish.
 class Utf8Terms final : public TermSink {
  public:
-  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {}
+  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {
+    bytes_.clear();
+    ends_.clear();
+  }
 
   void Term(std::u16string_view term) override {
-    const size_t start = bytes_.size();
-    size_t at = start;
-    bytes_.resize(start + 3 * term.size());
+    if (at_ + 3 * term.size() > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), at_ + 3 * term.size() + 4096));
     char* out = bytes_.data();
+    size_t at = at_;
     for (char16_t u : term) {
       if (u < 0x80) {
         out[at++] = char(u);
@@ -41,19 +44,22 @@ class Utf8Terms final : public TermSink {
         out[at++] = char(0x80 | ((u >> 6) & 0x3F));
         out[at++] = char(0x80 | (u & 0x3F));
       } else {
-        bytes_.resize(start);
+        bytes_.resize(at_);
         AppendUtf8(term, bytes_);
         at = bytes_.size();
         break;
       }
     }
-    bytes_.resize(at);
+    at_ = at;
     ends_.push_back(uint32_t(at));
   }
+
+  void Finish() { bytes_.resize(at_); }
 
  private:
   std::string& bytes_;
   std::vector<uint32_t>& ends_;
+  size_t at_ = 0;
 };
 
 }  // namespace
@@ -62,12 +68,11 @@ class Utf8Terms final : public TermSink {
 // in UTF-8; gathered before the lock is taken. Repeats are left for the pending
 // postings to drop.
 void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_view text) {
-  termBytes_.clear();
-  termEnds_.clear();
   Utf8Terms sink(termBytes_, termEnds_);
   CollectTerms(text, sink);
   CollectTerms(Composed(Platform::FileNameOf(path, style_)), sink);
   CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), sink);
+  sink.Finish();
 }
 
 bool IndexStore::FlushDue() const {
