@@ -5,6 +5,7 @@
 #include "cli/index_folder.h"
 #include "extract/doc_kind.h"
 #include "extract/extract.h"
+#include "platform/folder_bytes.h"
 #include "platform/path.h"
 
 namespace Corvan::Cli {
@@ -58,19 +59,10 @@ int RunExtract(Context& c) {
 
 namespace {
 
-uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder) {
-  uint64_t total = 0;
-  env.ListFolder(folder, [&](const Platform::DirEntry& e) {
-    if (!e.info.IsDirectory()) total += e.info.size;
-    return true;
-  });
-  return total;
-}
-
 // The store's files and the tool's files beside them.
 uint64_t LocationBytes(Platform::Env& env, std::u16string_view location, std::u16string_view storeFolder) {
-  uint64_t total = FolderBytes(env, storeFolder);
-  return storeFolder == location ? total : total + FolderBytes(env, location);
+  uint64_t total = Platform::FolderBytes(env, storeFolder, false);
+  return storeFolder == location ? total : total + Platform::FolderBytes(env, location, false);
 }
 
 }  // namespace

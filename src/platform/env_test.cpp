@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/folder_bytes.h"
 #include "platform/mem_env.h"
 #include "platform/path.h"
 #include "testing/temp_folder.h"
@@ -47,6 +48,15 @@ class EnvTest : public testing::TestWithParam<Kind> {
   Env* env_ = nullptr;
   std::u16string root_;
 };
+
+TEST_P(EnvTest, FolderBytesCountsSubfoldersOnlyWhenAsked) {
+  Write(P(u"a.dat"), "123");
+  ASSERT_EQ(env_->CreateFolder(P(u"sub")), IoStatus::Ok);
+  Write(JoinPath(P(u"sub"), u"b.dat", kHostPathStyle), "12345");
+  EXPECT_EQ(FolderBytes(*env_, root_, false), 3u);
+  EXPECT_EQ(FolderBytes(*env_, root_, true), 8u);
+  EXPECT_EQ(FolderBytes(*env_, P(u"missing"), true), 0u);
+}
 
 TEST_P(EnvTest, PositionedReadWriteSizeTruncateAndSync) {
   std::unique_ptr<File> f;

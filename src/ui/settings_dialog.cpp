@@ -1,6 +1,7 @@
 #include "ui/settings_dialog.h"
 
 #include "app/messages.h"
+#include "platform/folder_bytes.h"
 #include "widget/grid.h"
 #include "widget/host.h"
 #include "widget/stack.h"
@@ -36,21 +37,6 @@ std::unique_ptr<W::RadioButton> Radio(Str text, const char16_t* id, bool checked
 }
 
 }  // namespace
-
-uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder) {
-  uint64_t total = 0;
-  env.ListFolder(folder, [&](const Platform::DirEntry& entry) {
-    if (entry.name == u"." || entry.name == u"..") return true;
-    if (entry.info.IsDirectory()) {
-      if (!entry.info.IsLink())
-        total += FolderBytes(env, Platform::JoinPath(folder, entry.name, Platform::kHostPathStyle));
-    } else {
-      total += entry.info.size;
-    }
-    return true;
-  });
-  return total;
-}
 
 std::u16string IndexSizeText(uint64_t bytes, std::u16string_view folder) {
   return Format(Str::SettingsIndexSize, {GroupDigits((bytes + kMiB / 2) / kMiB), folder});
@@ -140,7 +126,7 @@ int32_t SettingsDialog::ShowModal(W::Host* owner) { return frame_.ShowModal(owne
 bool RunSettingsDialog(W::Host* owner, Settings& settings, bool hotkeyConflict,
                        const SettingsDialogServices& services) {
   const bool startWithWindows = services.store && services.store->IsStartWithWindows();
-  const uint64_t indexBytes = services.env ? FolderBytes(*services.env, services.indexFolder) : 0;
+  const uint64_t indexBytes = services.env ? Platform::FolderBytes(*services.env, services.indexFolder, true) : 0;
   SettingsDialog dialog(settings, hotkeyConflict, startWithWindows, IndexSizeText(indexBytes, services.indexFolder));
   if (dialog.ShowModal(owner) != SettingsDialog::kOk) return false;
 

@@ -34,9 +34,6 @@ struct SettingsDialogServices {
   std::function<void()> stopUsageStats;
 };
 
-// The bytes of every file below `folder`, subfolders included (links are not
-// followed); 0 when it cannot be listed.
-uint64_t FolderBytes(Platform::Env& env, std::u16string_view folder);
 // "Index size: N MB (folder)", rounded to the nearest MiB.
 std::u16string IndexSizeText(uint64_t bytes, std::u16string_view folder);
 

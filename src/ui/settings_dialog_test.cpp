@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "index/index_store.h"
 #include "kit/memory_registry.h"
+#include "platform/folder_bytes.h"
 #include "testing/temp_folder.h"
 #include "ui/views_test_support.h"
 #include "widget/testing/fake_platform_services.h"
@@ -243,8 +244,8 @@ TEST_F(SettingsDialogTest, IndexSizeIsTheRoundedSizeOfEveryFileBelowTheIndexFold
   ASSERT_EQ(Platform::ReplaceFileContents(env, Platform::JoinPath(sub, u"x", Platform::kHostPathStyle),
                                           AsBytes("12345")),
             Platform::IoStatus::Ok);
-  EXPECT_EQ(FolderBytes(env, indexFolder), listed + 5) << "subfolders count";
-  EXPECT_EQ(FolderBytes(env, folder.Join(u"missing")), 0u);
+  EXPECT_EQ(Platform::FolderBytes(env, indexFolder, true), listed + 5) << "subfolders count";
+  EXPECT_EQ(Platform::FolderBytes(env, folder.Join(u"missing"), true), 0u);
 
   struct Case {
     uint64_t bytes;
