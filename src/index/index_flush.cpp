@@ -115,6 +115,12 @@ std::shared_ptr<Segment> IndexStore::WriteSegment(uint32_t number, const std::fu
 bool IndexStore::WritePending() {
   if (WriterTable().size() == documentsInSegments_) return true;
   const uint32_t number = nextSegment_;
+  {
+    // The term table is the largest part of the pending postings and the flush does
+    // not use it: its memory goes to the sort instead.
+    Platform::WriterLock lock(lock_);
+    pending_.ReleaseTable();
+  }
   StoreStatus failure;
   std::shared_ptr<Segment> segment = WriteSegment(
       number,
