@@ -33,7 +33,7 @@ TEST_P(CompoundFileVersions, ListsFindsAndReadsStreamsOnBothSidesOfTheMiniCutoff
   auto bytes = w.Finish();
   auto cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
-  EXPECT_EQ(cf->sectorSize(), GetParam() == 4 ? 4096u : 512u);
+  EXPECT_EQ(cf->SectorSize(), GetParam() == 4 ? 4096u : 512u);
   EXPECT_EQ(ChildNames(*cf, 0), (std::vector<std::u16string>{u"Empty", u"Small", u"BodyText", u"Workbook"}));
 
   std::vector<uint8_t> out;
@@ -95,8 +95,8 @@ TEST(CompoundFile, ReadsAFatOfMoreThan109SectorsThroughTheDifatChain) {
   w.AddStream(u"Big", big);
   w.AddStream(u"Tail", Pattern(5000, 6));
   auto bytes = w.Finish();
-  ASSERT_GT(w.fatSectors().size(), 109u);
-  ASSERT_FALSE(w.difatSectors().empty());
+  ASSERT_GT(w.FatSectors().size(), 109u);
+  ASSERT_FALSE(w.DifatSectors().empty());
   auto cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
   std::vector<uint8_t> out;
