@@ -26,7 +26,7 @@
 #include "index/pending_postings.h"
 #include "index/segment_writer.h"
 #include "peak_sampler.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/cpu.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace {
 

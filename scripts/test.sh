@@ -13,6 +13,7 @@ bash "$top/scripts/build.sh" all || { echo "build failed" >&2; exit 1; }
 failed=0
 stamp "style checks"
 bash "$top/scripts/check-format.sh" || failed=1
+bash "$top/scripts/check-layers.sh" || failed=1
 bash "$top/scripts/thread-safety.sh" || failed=1
 
 stamp "native tests"

@@ -124,9 +124,8 @@ bool Utf8To16(std::string_view in, std::u16string& out) {
       if (cp < 0x10000) {
         *at++ = static_cast<char16_t>(cp);
       } else {
-        cp -= 0x10000;
-        *at++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-        *at++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        EncodeSurrogatePair(cp, at);
+        at += 2;
       }
       i += n;
     } else if (kKeepBytes) {

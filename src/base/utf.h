@@ -37,6 +37,25 @@ inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 inline bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
+// The surrogate pair of a supplementary code point (U+10000-U+10FFFF) in out[0..1].
+inline void EncodeSurrogatePair(char32_t c, char16_t* out) {
+  c -= 0x10000;
+  out[0] = char16_t(0xD800 + (c >> 10));
+  out[1] = char16_t(0xDC00 + (c & 0x3FF));
+}
+
+// The UTF-16 form of a Unicode scalar value in `out` (room for two units), returning
+// how many units it has; 0, surrogates and values above U+10FFFF give U+FFFD.
+inline size_t EncodeCodePoint(char32_t c, char16_t* out) {
+  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x10000) {
+    out[0] = char16_t(c);
+    return 1;
+  }
+  EncodeSurrogatePair(c, out);
+  return 2;
+}
+
 // Length in bytes of the well-formed UTF-8 sequence at the start of `in`, or 0 if
 // `in` does not start with one.
 size_t Utf8SequenceLength(std::string_view in, char32_t* codePoint = nullptr);

@@ -5,6 +5,27 @@
 namespace Corvan {
 namespace {
 
+TEST(Utf, EncodeCodePointGivesOneOrTwoUnitsAndReplacesWhatIsNoScalarValue) {
+  struct Case {
+    char32_t in;
+    std::u16string out;
+  } cases[] = {
+      {U'a', u"a"},
+      {0xFFFF, u"\uFFFF"},
+      {0x10000, u"\U00010000"},
+      {0x1F600, u"\U0001F600"},
+      {0x10FFFF, u"\U0010FFFF"},
+      {0, u"\uFFFD"},
+      {0xD800, u"\uFFFD"},
+      {0xDFFF, u"\uFFFD"},
+      {0x110000, u"\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    char16_t units[2];
+    EXPECT_EQ(std::u16string(units, EncodeCodePoint(c.in, units)), c.out) << uint32_t(c.in);
+  }
+}
+
 TEST(Utf, RoundTripsKoreanJapaneseAndEmoji) {
   const std::u16string text = u"한국어 日本語テキスト ASCII \U0001F600 é";
   std::string utf8;

@@ -10,8 +10,8 @@
 #include "search/matching_lines.h"
 #include "search/name_search.h"
 #include "search/period.h"
-#include "search/query.h"
 #include "search/search.h"
+#include "text/query.h"
 
 namespace Corvan::Cli {
 
@@ -218,7 +218,7 @@ struct Answer {
 };
 
 // Documents and, like the search window, other files by name, merged into one order.
-Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, std::u16string_view query,
+Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, const Search::ParsedQuery& query,
            const SearchSettings& s) {
   SearchResult docs = Search::Search(store, query, s.request);
   Answer a{std::move(docs.hits), docs.candidates, docs.complete};
@@ -235,14 +235,14 @@ Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, std::u16st
   return a;
 }
 
-std::optional<Search::MatchLine> BestLine(Search::IndexStore& store, const Hit& hit, std::u16string_view query) {
+std::optional<Search::MatchLine> BestLine(Search::IndexStore& store, const Hit& hit, const Search::ParsedQuery& query) {
   if (hit.id == Search::kNoDocument || hit.textLength == 0) return std::nullopt;
   auto lines = Search::MatchingLines(store.GetText(hit.id), query, 1, kLineWidth);
   if (lines.empty()) return std::nullopt;
   return std::move(lines[0]);
 }
 
-void PrintText(const Context& c, Search::IndexStore& store, std::u16string_view query, const Answer& a) {
+void PrintText(const Context& c, Search::IndexStore& store, const Search::ParsedQuery& query, const Answer& a) {
   std::string out;
   for (const Hit& h : a.hits) {
     out += c.console.Paint(PathText(h.path), Style::Path) + "  " +
@@ -266,8 +266,9 @@ void PrintText(const Context& c, Search::IndexStore& store, std::u16string_view 
   }
 }
 
-void PrintJson(const Context& c, Search::IndexStore& store, std::u16string_view query, const Answer& a) {
-  std::string out = "{\"query\":" + JsonString(Utf16ToUtf8(query)) + ",\"candidates\":" + std::to_string(a.candidates) +
+void PrintJson(const Context& c, Search::IndexStore& store, std::u16string_view line, const Search::ParsedQuery& query,
+               const Answer& a) {
+  std::string out = "{\"query\":" + JsonString(Utf16ToUtf8(line)) + ",\"candidates\":" + std::to_string(a.candidates) +
                     ",\"complete\":" + (a.complete ? "true" : "false") + ",\"hits\":[";
   for (size_t i = 0; i < a.hits.size(); ++i) {
     const Hit& h = a.hits[i];
@@ -290,9 +291,10 @@ int Interactive(const Context& c, Search::IndexStore& store, const Search::NameI
   for (;;) {
     c.console.Out(c.console.Paint("search> ", Style::Heading));
     if (!c.console.ReadLine(line) || line.empty() || line == "quit" || line == "exit") break;
-    std::u16string query = Utf8ToUtf16(line);
+    std::u16string typed = Utf8ToUtf16(line);
+    const Search::ParsedQuery query = Search::ParseQuery(typed);
     Answer a = Ask(store, names, query, s);
-    c.json ? PrintJson(c, store, query, a) : PrintText(c, store, query, a);
+    c.json ? PrintJson(c, store, typed, query, a) : PrintText(c, store, query, a);
   }
   return kExitOk;
 }
@@ -313,10 +315,11 @@ int RunSearch(Context& c) {
     LoadNames(c.env, c.indexFolder, *names);
   }
   if (interactive) return Interactive(c, store, names.get(), *settings);
-  std::u16string query = Utf8ToUtf16(query8);
-  if (Search::ParseQuery(query).groups.empty()) return c.Fail("the query has no words to look for (only exclusions?)");
+  std::u16string typed = Utf8ToUtf16(query8);
+  const Search::ParsedQuery query = Search::ParseQuery(typed);
+  if (query.groups.empty()) return c.Fail("the query has no words to look for (only exclusions?)");
   Answer a = Ask(store, names.get(), query, *settings);
-  c.json ? PrintJson(c, store, query, a) : PrintText(c, store, query, a);
+  c.json ? PrintJson(c, store, typed, query, a) : PrintText(c, store, query, a);
   return a.hits.empty() ? kExitNothing : kExitOk;
 }
 

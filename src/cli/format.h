@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/extract_types.h"
+#include "base/doc_types.h"
 
 namespace Corvan::Cli {
 

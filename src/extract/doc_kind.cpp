@@ -1,5 +1,7 @@
 #include "extract/doc_kind.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -69,7 +71,7 @@ DocKind KindOf(std::u16string_view path) {
   for (size_t i = 0; i < ext.size(); ++i) {
     char16_t c = ext[i];
     if (c >= 0x80) return DocKind::None;  // every known extension is ASCII
-    lower[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    lower[i] = char(AsciiLower(c));
   }
   std::string_view key(lower.data(), ext.size());
   const auto& table = SortedExtensions();

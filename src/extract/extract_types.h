@@ -1,6 +1,6 @@
 // The vocabulary of text extraction, shared by the dispatcher, every format reader
-// and the indexer: document kinds, outcomes, limits, and the bounded text sink all
-// readers write through.
+// and the indexer: limits, results, and the bounded text sink all readers write
+// through. Document kinds and outcomes live in base/doc_types.h.
 #pragma once
 
 #include <algorithm>
@@ -8,39 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/doc_types.h"
+#include "base/utf.h"
+
 namespace Corvan::Search {
-
-// One byte, stored with every document. Families pair a binary form (odd) with its
-// XML form (the next even number); Text and Pdf stand alone.
-enum class DocKind : uint8_t {
-  None = 0,
-  Hwp = 1,
-  Hwpx = 2,
-  Doc = 3,
-  Docx = 4,
-  Xls = 5,
-  Xlsx = 6,
-  Ppt = 7,
-  Pptx = 8,
-  Text = 9,
-  Pdf = 10,  // no family: it has one form
-};
-
-inline bool IsFamilyKind(DocKind k) { return k >= DocKind::Hwp && k <= DocKind::Pptx; }
-// The binary and the XML form of the family `k` belongs to (k itself for None and Text).
-inline DocKind BinaryForm(DocKind k) { return IsFamilyKind(k) ? DocKind((uint8_t(k) - 1) / 2 * 2 + 1) : k; }
-inline DocKind XmlForm(DocKind k) { return IsFamilyKind(k) ? DocKind(uint8_t(BinaryForm(k)) + 1) : k; }
-
-// One byte, stored with every document; explains why only the name is searched.
-enum class ExtractOutcome : uint8_t {
-  Read = 0,
-  NotReadable = 1,
-  Encrypted = 2,
-  Damaged = 3,
-  TooLarge = 4,
-  OpenFailed = 5,
-  CloudOnly = 6,  // set by the indexer only, without opening the file
-};
 
 struct ExtractLimits {
   uint64_t maxFileBytes = 536870912;  // 512 MiB: larger documents are not read
@@ -53,20 +24,6 @@ struct ExtractResult {
   DocKind kind = DocKind::None;
   std::u16string text;  // lines separated by LF; empty unless outcome is Read
 };
-
-// The UTF-16 form of a Unicode scalar value in `out` (room for two units), returning
-// how many units it has; 0, surrogates and values above U+10FFFF give U+FFFD.
-inline size_t EncodeCodePoint(char32_t c, char16_t* out) {
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  if (c < 0x10000) {
-    out[0] = char16_t(c);
-    return 1;
-  }
-  c -= 0x10000;
-  out[0] = char16_t(0xD800 + (c >> 10));
-  out[1] = char16_t(0xDC00 + (c & 0x3FF));
-  return 2;
-}
 
 // The bounded text builder every reader writes through. Once the text holds `limit`
 // units, the next append sets `full` and every later append is ignored; a full sink

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "extract/inflate.h"
 
 namespace Corvan::Search {
@@ -96,9 +97,7 @@ bool SectionNumber(std::u16string_view name, uint32_t& number) {
   static constexpr std::u16string_view kPrefix = u"section";
   if (name.size() < 8) return false;
   for (size_t i = 0; i < kPrefix.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-    if (c != kPrefix[i]) return false;
+    if (AsciiLower(name[i]) != kPrefix[i]) return false;
   }
   number = 0;
   for (char16_t c : name.substr(kPrefix.size())) {

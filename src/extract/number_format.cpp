@@ -1,5 +1,7 @@
 #include "extract/number_format.h"
 
+#include "base/ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +29,7 @@ std::u16string NormalizeFormatCode(std::u16string_view code) {
     } else if (c == u'*' || c == u'\\' || c == u'_') {
       ++i;
     } else {
-      out.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+      out.push_back(AsciiLower(c));
     }
   }
   return out;

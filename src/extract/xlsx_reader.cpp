@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "extract/number_format.h"
 #include "extract/xml_scan.h"
@@ -304,9 +305,7 @@ std::map<std::string, std::string, std::less<>> ReadRelationships(Bytes xml, std
 // Entry names as ZipArchive::Find compares them: no leading '/', ASCII lower case.
 std::string EntryKey(std::string_view name) {
   if (name.starts_with('/')) name.remove_prefix(1);
-  std::string key(name);
-  for (char& c : key) c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-  return key;
+  return AsciiLowered(std::string(name));
 }
 
 // The workbook's sheets through its relationships (generators name them freely),

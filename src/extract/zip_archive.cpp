@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/ascii.h"
 #include "extract/inflate.h"
 
 namespace Corvan::Search {
@@ -30,12 +31,10 @@ bool HasSignature(Bytes bytes, uint64_t offset, uint32_t signature) {
   return offset <= bytes.size() && ReadU32At(bytes, size_t(offset), value) && value == signature;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 bool EqualsFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

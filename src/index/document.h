@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extract/extract_types.h"
+#include "base/doc_types.h"
 
 namespace Corvan::Search {
 

@@ -19,45 +19,60 @@ std::u16string Composed(std::u16string_view text) {
   return out;
 }
 
-// Appends a term as UTF-8. Terms hold no surrogates, so every unit is one scalar
-// value; the general converter takes any term that does.
-void AppendTermUtf8(std::u16string_view term, std::string& out) {
-  size_t at = out.size();
-  out.resize(at + 3 * term.size());
-  for (char16_t u : term) {
-    if (u < 0x80) {
-      out[at++] = char(u);
-    } else if (u < 0x800) {
-      out[at++] = char(0xC0 | (u >> 6));
-      out[at++] = char(0x80 | (u & 0x3F));
-    } else if (!IsSurrogate(u)) {
-      out[at++] = char(0xE0 | (u >> 12));
-      out[at++] = char(0x80 | ((u >> 6) & 0x3F));
-      out[at++] = char(0x80 | (u & 0x3F));
-    } else {
-      out.resize(out.size() - 3 * term.size());
-      AppendUtf8(term, out);
-      return;
-    }
+// Appends each term as UTF-8 and notes where it ends. Terms hold no surrogates, so
+// every unit is one scalar value; the general converter takes any term that does.
+// The buffer grows ahead in large steps and is cut to size by Finish.
+class Utf8Terms final : public TermSink {
+ public:
+  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {
+    bytes_.clear();
+    ends_.clear();
   }
-  out.resize(at);
-}
+
+  void Term(std::u16string_view term) override {
+    if (at_ + 3 * term.size() > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), at_ + 3 * term.size() + 4096));
+    char* out = bytes_.data();
+    size_t at = at_;
+    for (char16_t u : term) {
+      if (u < 0x80) {
+        out[at++] = char(u);
+      } else if (u < 0x800) {
+        out[at++] = char(0xC0 | (u >> 6));
+        out[at++] = char(0x80 | (u & 0x3F));
+      } else if (!IsSurrogate(u)) {
+        out[at++] = char(0xE0 | (u >> 12));
+        out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+        out[at++] = char(0x80 | (u & 0x3F));
+      } else {
+        bytes_.resize(at_);
+        AppendUtf8(term, bytes_);
+        at = bytes_.size();
+        break;
+      }
+    }
+    at_ = at;
+    ends_.push_back(uint32_t(at));
+  }
+
+  void Finish() { bytes_.resize(at_); }
+
+ private:
+  std::string& bytes_;
+  std::vector<uint32_t>& ends_;
+  size_t at_ = 0;
+};
 
 }  // namespace
 
 // The terms of the text, the file name and the name of the folder holding the file,
-// in UTF-8; gathered before the lock is taken.
+// in UTF-8; gathered before the lock is taken. Repeats are left for the pending
+// postings to drop.
 void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_view text) {
-  terms_.Clear();
-  CollectTerms(text, terms_);
-  CollectTerms(Composed(Platform::FileNameOf(path, style_)), terms_);
-  CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), terms_);
-  termBytes_.clear();
-  termEnds_.clear();
-  terms_.ForEach([&](std::u16string_view term) {
-    AppendTermUtf8(term, termBytes_);
-    termEnds_.push_back(uint32_t(termBytes_.size()));
-  });
+  Utf8Terms sink(termBytes_, termEnds_);
+  CollectTerms(text, sink);
+  CollectTerms(Composed(Platform::FileNameOf(path, style_)), sink);
+  CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), sink);
+  sink.Finish();
 }
 
 bool IndexStore::FlushDue() const {

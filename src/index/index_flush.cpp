@@ -37,19 +37,23 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
   std::vector<MergeCursor> cursors;
   for (const auto& in : inputs) cursors.push_back({in.get(), 0, in->TermCount() ? in->Term(0) : std::string_view()});
   std::vector<uint32_t> merged, decoded;
+  std::vector<MergeCursor*> holding;  // the cursors at the smallest term
   std::string last;
   bool wrote = false;
   for (;;) {
-    const MergeCursor* smallest = nullptr;
-    for (const MergeCursor& c : cursors) {
-      if (!c.AtEnd() && (!smallest || CompareTerms(c.term, smallest->term) < 0)) smallest = &c;
-    }
-    if (!smallest) return true;
-    const std::string_view term = smallest->term;  // points into a mapped segment
-    merged.clear();
+    holding.clear();
     for (MergeCursor& c : cursors) {
-      for (; !c.AtEnd() && c.term == term; c.Advance()) {
-        DecodePostings(c.segment->Postings(c.entry), decoded);
+      if (c.AtEnd()) continue;
+      const int order = holding.empty() ? -1 : CompareTerms(c.term, holding[0]->term);
+      if (order < 0) holding.clear();
+      if (order <= 0) holding.push_back(&c);
+    }
+    if (holding.empty()) return true;
+    const std::string_view term = holding[0]->term;  // points into a mapped segment
+    merged.clear();
+    for (MergeCursor* c : holding) {
+      for (; !c->AtEnd() && c->term == term; c->Advance()) {
+        DecodePostings(c->segment->Postings(c->entry), decoded);
         for (uint32_t id : decoded) {
           if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
             merged.push_back(id);

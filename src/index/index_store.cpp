@@ -17,8 +17,7 @@ constexpr std::u16string_view kPathsName = u"paths.dat";
 constexpr std::u16string_view kTextName = u"text.dat";
 
 std::u16string WithoutTrailingSeparators(std::u16string_view folder, Platform::PathStyle style) {
-  while (folder.size() > 1 && Platform::IsPathSeparator(folder.back(), style)) folder.remove_suffix(1);
-  return std::u16string(folder);
+  return std::u16string(Platform::TrimTrailingSeparators(folder, style, 1));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@
 #include "platform/mutex.h"
 #include "platform/path.h"
 #include "platform/shared_mutex.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 
@@ -204,8 +204,7 @@ class IndexStore {
   std::vector<uint32_t> obsoleteSegments_;
 
   // Writer-thread scratch, kept between documents.
-  TermSet terms_;
-  std::string termBytes_;           // the document's terms in UTF-8, concatenated
+  std::string termBytes_;           // the document's terms in UTF-8, concatenated, repeats included
   std::vector<uint32_t> termEnds_;  // where each term ends in termBytes_
 };
 

@@ -5,7 +5,7 @@
 #include "base/hash.h"
 #include "base/utf.h"
 #include "platform/text.h"
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 
@@ -71,8 +71,7 @@ std::optional<uint32_t> NameIndex::AddChild(uint32_t parent, std::u16string_view
   uint64_t signature = 0;
   if (parent != kNone) {
     std::u16string folded(name);
-    ComposeHangul(folded);
-    FoldText(folded);
+    ComposeAndFold(folded);
     signature = TextSignature(folded);
   }
   uint32_t id = uint32_t(folders_.size());
@@ -269,8 +268,7 @@ void NameIndex::PutName(std::u16string_view path, uint64_t size, uint64_t lastWr
                                                             : Utf16ToUtf8Strict(split->name, bytes);
   if (!encoded || bytes.size() > 765) return;
   std::u16string folded(split->name);
-  ComposeHangul(folded);
-  FoldText(folded);
+  ComposeAndFold(folded);
   uint64_t signature = TextSignature(folded);
 
   std::unique_lock lock(mutex_);

@@ -1,6 +1,7 @@
 #include "index/pending_postings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Corvan::Search {
@@ -28,14 +29,16 @@ uint64_t HashBytes(std::string_view s) {
 }
 
 // Ordering by this key orders by bytes wherever two terms differ within their first
-// eight bytes (terms hold no zero bytes).
+// eight bytes. Terms hold no zero bytes, so the key of a term shorter than eight bytes
+// also gives its length: a term is long (read from bytes_) when its last key byte is set.
 uint64_t Head(std::string_view term) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < term.size() ? uint8_t(term[i]) : 0);
+  std::memcpy(&key, term.data(), std::min<size_t>(term.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
   return key;
 }
 
-uint16_t Tag(uint64_t hash) { return uint16_t(hash >> 48); }
+bool IsShort(uint64_t head) { return uint8_t(head) == 0; }
 
 // The table grows when it is 70% full.
 bool TooFull(size_t used, size_t slots) { return used * 10 > slots * 7; }
@@ -45,10 +48,19 @@ bool TooFull(size_t used, size_t slots) { return used * 10 > slots * 7; }
 PendingPostings::PendingPostings() : slots_(kInitialSlots, Slot{}) {}
 
 std::string_view PendingPostings::Term(uint32_t number, char* shortTerm) const {
-  const TermInfo& t = terms_[number];
-  if (t.length > 8) return {bytes_.data() + t.offset, t.length};
-  for (unsigned i = 0; i < t.length; ++i) shortTerm[i] = char(t.head >> (56 - 8 * i));
-  return {shortTerm, t.length};
+  return Term(Keyed{terms_[number].head, number}, shortTerm);
+}
+
+std::string_view PendingPostings::Term(const Keyed& k, char* shortTerm) const {
+  if (!IsShort(k.head)) {
+    const TermInfo& t = terms_[k.number];
+    return {bytes_.data() + t.offset, t.length};
+  }
+  unsigned length = 0;
+  for (; length < 8 && uint8_t(k.head >> (56 - 8 * length)) != 0; ++length) {
+    shortTerm[length] = char(k.head >> (56 - 8 * length));
+  }
+  return {shortTerm, length};
 }
 
 void PendingPostings::StartDocument(uint32_t id) {
@@ -57,8 +69,9 @@ void PendingPostings::StartDocument(uint32_t id) {
 
 void PendingPostings::Add(std::string_view term, uint32_t id) {
   term = term.substr(0, 0xFFFF);
+  if (term.empty()) return;
   StartDocument(id);
-  postings_.push_back(Insert(term, HashBytes(term)));
+  if (const uint32_t number = Insert(term, HashBytes(term), id); number != kRepeat) postings_.push_back(number);
   runs_.back().end = uint32_t(postings_.size());
 }
 
@@ -71,43 +84,52 @@ void PendingPostings::AddTerms(uint32_t id, std::string_view bytes, std::span<co
   hashes_.resize(n);
   for (size_t i = 0; i < n; ++i) hashes_[i] = HashBytes(term(i));
   StartDocument(id);
-  const size_t first = postings_.size();
-  postings_.resize(first + n);
+  size_t at = postings_.size();
+  postings_.resize(at + n);
   // The home slots lie anywhere in a table of megabytes: fetch them well ahead.
   constexpr size_t kAhead = 12;
   const size_t ahead = std::min(n, kAhead);
   for (size_t i = 0; i < ahead; ++i) __builtin_prefetch(&slots_[hashes_[i] & (slots_.size() - 1)]);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(&slots_[hashes_[i + kAhead] & (slots_.size() - 1)]);
-    postings_[first + i] = Insert(term(i), hashes_[i]);
+    const std::string_view t = term(i);
+    if (t.empty()) continue;
+    const uint32_t number = Insert(t, hashes_[i], id);
+    postings_[at] = number;
+    at += number != kRepeat;
   }
+  postings_.resize(at);
   runs_.back().end = uint32_t(postings_.size());
 }
 
-uint32_t PendingPostings::Insert(std::string_view term, uint64_t hash) {
-  const uint16_t tag = Tag(hash);
+uint32_t PendingPostings::Insert(std::string_view term, uint64_t hash, uint32_t id) {
   const uint64_t head = Head(term);
-  const uint16_t length = uint16_t(term.size());
+  const bool isShort = term.size() < 8;
   const size_t mask = slots_.size() - 1;
   for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.number == 0) {
       const uint32_t number = uint32_t(terms_.size());
-      terms_.push_back({head, uint32_t(bytes_.size()), length});
-      if (length > 8) bytes_.append(term);
-      s = Slot{head, number + 1, length, tag};
+      terms_.push_back({head, uint32_t(bytes_.size()), uint32_t(term.size())});
+      if (!isShort) bytes_.append(term);
+      s = Slot{head, number + 1, id + 1};
       if (TooFull(terms_.size(), slots_.size())) Grow();
       return number;
     }
-    if (s.length == length && s.tag == tag && s.head == head &&
-        (length <= 8 || std::string_view(bytes_.data() + terms_[s.number - 1].offset, length) == term)) {
-      return s.number - 1;
+    if (s.head != head) continue;
+    // Equal heads: a short term is the same term; a long one must match in full.
+    if (!isShort) {
+      const TermInfo& t = terms_[s.number - 1];
+      if (std::string_view(bytes_.data() + t.offset, t.length) != term) continue;
     }
+    if (s.lastDoc == id + 1) return kRepeat;
+    s.lastDoc = id + 1;
+    return s.number - 1;
   }
 }
 
 void PendingPostings::Grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{});
+  decltype(slots_) slots(slots_.size() * 2, Slot{});
   const size_t mask = slots.size() - 1;
   char shortTerm[8];
   for (const Slot& s : slots_) {
@@ -128,20 +150,50 @@ void PendingPostings::Clear() {
   runs_.clear();
 }
 
+// LSD radix sort by head, 16 bits at a time, skipping the digits all terms share
+// (the zero tail of short terms, the lead bytes of a script); then terms whose first
+// eight bytes tie are ordered in full.
+void PendingPostings::SortTerms(std::vector<Keyed>& order) const {
+  const size_t n = terms_.size();
+  order.resize(n);
+  for (uint32_t t = 0; t < n; ++t) order[t] = {terms_[t].head, t};
+  std::vector<Keyed> scratch(n);
+  std::vector<uint32_t> counts(size_t(1) << 16);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const Keyed& k : order) ++counts[(k.head >> shift) & 0xFFFF];
+    if (counts[(order.empty() ? 0 : order[0].head >> shift) & 0xFFFF] == n) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : counts) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (const Keyed& k : order) scratch[counts[(k.head >> shift) & 0xFFFF]++] = k;
+    order.swap(scratch);
+  }
+  for (size_t i = 0; i < n;) {
+    size_t e = i + 1;
+    while (e < n && order[e].head == order[i].head) ++e;
+    if (e - i > 1) {
+      std::sort(order.begin() + ptrdiff_t(i), order.begin() + ptrdiff_t(e), [this](const Keyed& a, const Keyed& b) {
+        char x[8], y[8];
+        return Term(a, x) < Term(b, y);
+      });
+    }
+    i = e;
+  }
+}
+
 void PendingPostings::SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts,
                                   std::vector<uint32_t>& ids) const {
-  const uint32_t n = uint32_t(terms_.size());
   {
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
-    for (uint32_t t = 0; t < n; ++t) keyed[t] = {terms_[t].head, t};
-    std::sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      char x[8], y[8];
-      return Term(a.second, x) < Term(b.second, y);
-    });
-    order.resize(n);
-    for (uint32_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+    std::vector<Keyed> keyed;
+    SortTerms(keyed);
+    order.resize(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].number;
   }
+  const uint32_t n = uint32_t(order.size());
   // Counting sort of the postings by their term's place in that order; walking the
   // documents in order keeps each list ascending.
   std::vector<uint32_t> next(n, 0);  // per term number: count, then where its next id goes

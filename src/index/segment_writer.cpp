@@ -1,6 +1,7 @@
 #include "index/segment_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/bytes.h"
 #include "index/postings.h"
@@ -18,8 +19,10 @@ SegmentWriter::Spill::~Spill() {
 }
 
 StoreStatus SegmentWriter::Spill::Append(const void* data, size_t n) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  buffer_.insert(buffer_.end(), bytes, bytes + n);
+  // Called for every term with a few bytes: a plain copy, not a range insert.
+  const size_t at = buffer_.size();
+  buffer_.resize(at + n);
+  std::memcpy(buffer_.data() + at, data, n);
   if (buffer_.size() < kSegmentWriteBytes) return {};
   if (!file_) {
     Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,

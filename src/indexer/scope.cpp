@@ -31,18 +31,15 @@ std::u16string NormalizeFolder(std::u16string_view path, PathStyle style) {
     for (char16_t& unit : out) {
       if (unit == u'/') unit = u'\\';
     }
-    while (out.size() > 3 && out.back() == u'\\') out.pop_back();
+    out.resize(Platform::TrimTrailingSeparators(out, style, 3).size());
     if (out.size() == 2 && out[1] == u':') out.push_back(u'\\');
-  } else {
-    while (out.size() > 1 && out.back() == u'/') out.pop_back();
+    return out;
   }
-  return out;
+  return std::u16string(Platform::TrimTrailingSeparators(out, style, 1));
 }
 
 bool IsUnder(std::u16string_view path, std::u16string_view folder, PathStyle style) {
-  if (folder.empty() || folder.size() > path.size()) return false;
-  if (Platform::ComparePaths(path.substr(0, folder.size()), folder, style) != 0) return false;
-  return path.size() == folder.size() || IsSeparator(folder.back(), style) || IsSeparator(path[folder.size()], style);
+  return !folder.empty() && (Platform::PathsEqual(path, folder, style) || Platform::IsBelowFolder(path, folder, style));
 }
 
 bool IsSkippedName(std::u16string_view name, PathStyle style) {

@@ -1,5 +1,7 @@
 #include "kit/memory_registry.h"
 
+#include "base/ascii.h"
+
 #include <cstring>
 
 namespace Corvan::Widget::Kit {
@@ -142,13 +144,7 @@ void MemoryRegistry::Set(RegistryRoot root, std::u16string_view path, std::u16st
   keys_[KeyName(root, path)][Fold(name)] = std::move(value);
 }
 
-std::u16string MemoryRegistry::Fold(std::u16string_view s) {
-  std::u16string folded(s);
-  for (char16_t& c : folded) {
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-  }
-  return folded;
-}
+std::u16string MemoryRegistry::Fold(std::u16string_view s) { return AsciiLowered(std::u16string(s)); }
 
 std::u16string MemoryRegistry::KeyName(RegistryRoot root, std::u16string_view path) {
   return (root == RegistryRoot::CurrentUser ? u"hkcu\\" : u"hklm\\") + Fold(path);

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "kit/https_rules.h"
 
@@ -23,13 +24,6 @@ std::string HexDigits(const uint8_t* bytes, size_t count) {
     hex.push_back(kHex[bytes[i] & 15]);
   }
   return hex;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
-  }
-  return text;
 }
 
 void AppendMember(std::string& out, std::string_view fragment, std::string_view value) {
@@ -148,7 +142,7 @@ void UsageStats::Start(const UsageSettings& settings) {
   who.sessionId = std::to_string(services.nowSeconds());
   who.program = Utf16ToUtf8(settings.program);
   who.version = Utf16ToUtf8(settings.version);
-  who.language = LowerAscii(Utf16ToUtf8(services.uiLocaleName()));
+  who.language = AsciiLowered(Utf16ToUtf8(services.uiLocaleName()));
   who.osVersion = services.osVersion();
   reporter->pending.push_back({"app_start", ""});
   reporter_ = reporter;

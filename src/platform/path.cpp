@@ -49,6 +49,17 @@ std::u16string_view ParentOf(std::u16string_view path, PathStyle style) {
   return i == std::u16string_view::npos ? std::u16string_view() : path.substr(0, i);
 }
 
+bool IsBelowFolder(std::u16string_view path, std::u16string_view folder, PathStyle style) {
+  if (folder.empty() || path.size() <= folder.size()) return false;
+  if (!PathsEqual(path.substr(0, folder.size()), folder, style)) return false;
+  return IsPathSeparator(folder.back(), style) || IsPathSeparator(path[folder.size()], style);
+}
+
+std::u16string_view TrimTrailingSeparators(std::u16string_view path, PathStyle style, size_t minUnits) {
+  while (path.size() > minUnits && IsPathSeparator(path.back(), style)) path.remove_suffix(1);
+  return path;
+}
+
 std::u16string ToLongPath(std::u16string_view path) {
   if (path.size() < 260 || path.starts_with(u"\\\\?\\")) return std::u16string(path);
   if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + std::u16string(path.substr(2));

@@ -38,6 +38,14 @@ std::u16string_view FileNameOf(std::u16string_view path, PathStyle style);
 // The part before the last separator (empty when there is none).
 std::u16string_view ParentOf(std::u16string_view path, PathStyle style);
 
+// Whether `path` lies below `folder` (not `folder` itself): "C:\Data\a" is below
+// "C:\Data" and "C:\", "C:\Database" is not below "C:\Data". False for an empty folder.
+bool IsBelowFolder(std::u16string_view path, std::u16string_view folder, PathStyle style);
+
+// `path` without its trailing separators, but never shorter than `minUnits` units
+// (1 keeps a POSIX root, 3 a Windows drive root).
+std::u16string_view TrimTrailingSeparators(std::u16string_view path, PathStyle style, size_t minUnits);
+
 // The form of a Windows path handed to the file API: paths of 260 units or more gain
 // the "\\?\" prefix ("\\?\UNC\" for a server share); shorter or already prefixed
 // paths are returned unchanged.

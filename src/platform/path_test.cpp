@@ -34,6 +34,40 @@ TEST(Path, NamesParentsAndJoins) {
   EXPECT_EQ(JoinPath(u"/", u"x", PathStyle::Posix), u"/x");
 }
 
+TEST(Path, BelowAFolder) {
+  struct Case {
+    std::u16string_view path, folder;
+    PathStyle style;
+    bool below;
+  } cases[] = {
+      {u"C:\\Data\\a.txt", u"C:\\Data", PathStyle::Windows, true},
+      {u"c:\\data\\sub\\a.txt", u"C:\\Data", PathStyle::Windows, true},  // ignoring case
+      {u"C:\\Data/a.txt", u"C:\\Data", PathStyle::Windows, true},
+      {u"C:\\a.txt", u"C:\\", PathStyle::Windows, true},  // a folder ending in a separator
+      {u"C:\\Database\\a.txt", u"C:\\Data", PathStyle::Windows, false},
+      {u"C:\\Data", u"C:\\Data", PathStyle::Windows, false},  // not below itself
+      {u"C:\\Data\\a.txt", u"", PathStyle::Windows, false},
+      {u"/home/kim/a", u"/home/kim", PathStyle::Posix, true},
+      {u"/a", u"/", PathStyle::Posix, true},
+      {u"/Home/kim/a", u"/home/kim", PathStyle::Posix, false},
+      {u"/home/kim\\a", u"/home/kim", PathStyle::Posix, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsBelowFolder(c.path, c.folder, c.style), c.below)
+        << testing::PrintToString(c.path) << " " << testing::PrintToString(c.folder);
+  }
+}
+
+TEST(Path, TrailingSeparatorsTrimmedDownToAMinimum) {
+  EXPECT_EQ(TrimTrailingSeparators(u"C:\\Data\\/", PathStyle::Windows, 3), u"C:\\Data");
+  EXPECT_EQ(TrimTrailingSeparators(u"C:\\\\", PathStyle::Windows, 3), u"C:\\");
+  EXPECT_EQ(TrimTrailingSeparators(u"C:\\", PathStyle::Windows, 1), u"C:");
+  EXPECT_EQ(TrimTrailingSeparators(u"/home/kim//", PathStyle::Posix, 1), u"/home/kim");
+  EXPECT_EQ(TrimTrailingSeparators(u"//", PathStyle::Posix, 1), u"/");
+  EXPECT_EQ(TrimTrailingSeparators(u"/a\\", PathStyle::Posix, 1), u"/a\\");
+  EXPECT_EQ(TrimTrailingSeparators(u"", PathStyle::Posix, 1), u"");
+}
+
 TEST(Path, LongPathForm) {
   std::u16string drive = u"C:\\" + std::u16string(297, u'a');
   std::u16string unc = u"\\\\server\\share\\" + std::u16string(290, u'b');

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 namespace {
@@ -87,11 +87,11 @@ MatchLine Cut(std::u16string_view text, const Line& line, const std::vector<Matc
 
 }  // namespace
 
-std::vector<MatchLine> MatchingLines(std::u16string_view text, std::u16string_view queryLine, uint64_t maxLines,
+std::vector<MatchLine> MatchingLines(std::u16string_view text, const ParsedQuery& query, uint64_t maxLines,
                                      uint64_t width, uint64_t* remaining) {
   if (remaining) *remaining = 0;
   std::vector<MatchLine> out;
-  std::vector<std::u16string> words = HighlightWords(queryLine);
+  std::vector<std::u16string> words = HighlightWords(query);
   if (words.empty() || text.empty()) return out;
   std::u16string folded(text);
   FoldText(folded);
@@ -111,6 +111,11 @@ std::vector<MatchLine> MatchingLines(std::u16string_view text, std::u16string_vi
   }
   if (remaining && lines.size() > visited) *remaining = lines.size() - visited;
   return out;
+}
+
+std::vector<MatchLine> MatchingLines(std::u16string_view text, std::u16string_view queryLine, uint64_t maxLines,
+                                     uint64_t width, uint64_t* remaining) {
+  return MatchingLines(text, ParseQuery(queryLine), maxLines, width, remaining);
 }
 
 }  // namespace Corvan::Search

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/query.h"
+
 namespace Corvan::Search {
 
 struct HighlightRange {
@@ -21,6 +23,8 @@ struct MatchLine {
 
 // At most `maxLines` lines of at most `width` units (plus an ellipsis at each cut end).
 // `remaining`, when given, receives the number of matching lines not looked at.
+std::vector<MatchLine> MatchingLines(std::u16string_view text, const ParsedQuery& query, uint64_t maxLines,
+                                     uint64_t width, uint64_t* remaining = nullptr);
 std::vector<MatchLine> MatchingLines(std::u16string_view text, std::u16string_view queryLine, uint64_t maxLines,
                                      uint64_t width, uint64_t* remaining = nullptr);
 

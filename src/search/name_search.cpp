@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/utf.h"
 #include "platform/text.h"
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 namespace {
@@ -56,15 +57,6 @@ struct Words {
   }
 };
 
-// `text` composed and folded in place.
-std::u16string& ComposeAndFold(std::u16string& text) {
-  ComposeHangul(text);
-  FoldText(text);
-  return text;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // Byte order with "A"-"Z" folded, without copying.
 int CompareFolded(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
@@ -92,52 +84,54 @@ struct Accepted {
   uint64_t lastWrite;
 };
 
-}  // namespace
-
-SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request) {
-  SearchResult result;
-  if (request.kind != DocKind::None || request.maxResults == 0) return result;
-
+// The query's strings as words with one bit each; nothing when the query has no group
+// or a group has no word that can match.
+std::optional<Words> WordsOf(const ParsedQuery& query) {
+  if (query.groups.empty()) return std::nullopt;
   Words words;
-  ParsedQuery query = ParseQuery(queryLine);
-  if (query.groups.empty()) return result;
   for (const auto& group : query.groups) {
     uint64_t mask = 0;
     for (const auto& s : group) mask |= words.Add(s);
-    if (mask == 0) return result;
+    if (mask == 0) return std::nullopt;
     words.groupMasks.push_back(mask);
   }
   for (const auto& s : query.excluded) words.excludedMask |= words.Add(s);
+  return words;
+}
 
+// The wanted extensions in UTF-8, as names are stored; nothing when extensions were
+// asked for and none of them can be a stored name's.
+std::optional<std::vector<std::string>> Utf8Extensions(const SearchRequest& request) {
   std::vector<std::string> extensions;
   for (const auto& e : request.extensions) {
     std::string utf8;
     if (Utf16ToUtf8Strict(e, utf8)) extensions.push_back(std::move(utf8));
   }
-  if (!request.extensions.empty() && extensions.empty()) return result;
+  if (!request.extensions.empty() && extensions.empty()) return std::nullopt;
+  return extensions;
+}
 
-  NameIndex::Reader reader(index);
+// The words found in each folder's own name, tested once per folder.
+std::vector<uint64_t> FolderMatches(const NameIndex::Reader& reader, const Words& words, std::u16string& scratch) {
   const auto& folders = reader.folders();
-  const auto& names = reader.names();
-
-  std::vector<uint8_t> inScope;
-  if (!request.folder.empty()) {
-    auto scope = reader.ResolveFolder(request.folder);
-    if (!scope || folders[*scope].subtree == 0) return result;
-    reader.MarkSubtree(*scope, inScope);
-  }
-
-  std::u16string scratch;  // reused for every name, so the walk does not allocate
-  // Words found in each folder's own name, tested once per folder.
   std::vector<uint64_t> folderMatch(folders.size(), 0);
   for (uint32_t f = 0; f < folders.size(); ++f) {
     if (folders[f].parent == NameIndex::kNone || folders[f].subtree <= 0) continue;
     uint64_t candidates = words.Candidates(folders[f].signature);
     if (candidates == 0) continue;
     scratch.assign(reader.FolderName(f));
-    folderMatch[f] = words.Found(candidates, ComposeAndFold(scratch));
+    ComposeAndFold(scratch);
+    folderMatch[f] = words.Found(candidates, scratch);
   }
+  return folderMatch;
+}
 
+// Every live name that passes the filters and whose name and folders together hold a
+// word of each group and no excluded word.
+std::vector<Accepted> AcceptNames(const NameIndex::Reader& reader, const Words& words, const SearchRequest& request,
+                                  const std::vector<std::string>& extensions, const std::vector<uint8_t>& inScope,
+                                  const std::vector<uint64_t>& folderMatch, std::u16string& scratch) {
+  const auto& names = reader.names();
   const uint64_t from = request.modifiedFrom, to = request.modifiedTo;
   std::vector<Accepted> accepted;
   for (uint32_t slot = 0; slot < names.size(); ++slot) {
@@ -159,27 +153,39 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     scratch.clear();
     AppendUtf16KeepingBytes(bytes, scratch);
     if (scratch.size() > 256) scratch.resize(256);
-    uint64_t inName = words.Found(candidates, ComposeAndFold(scratch));
+    ComposeAndFold(scratch);
+    uint64_t inName = words.Found(candidates, scratch);
     uint64_t found = inFolder | inName;
     if (found & words.excludedMask) continue;
     if (!words.EveryGroup(found)) continue;
     accepted.push_back({slot, words.EveryGroup(inName), entry.lastWrite});
   }
+  return accepted;
+}
 
-  result.candidates = accepted.size();
-  result.complete = request.maxResults >= result.candidates;
-  size_t k = size_t(std::min<uint64_t>(result.candidates, request.maxResults));
-
-  // Each folder's path is built once, on first need.
-  std::vector<std::u16string> folderPaths(folders.size());
-  std::vector<uint8_t> havePath(folders.size(), 0);
-  auto folderPath = [&](uint32_t f) -> const std::u16string& {
-    if (!havePath[f]) {
-      folderPaths[f] = reader.FolderPath(f);
-      havePath[f] = 1;
+// Each folder's path, built once on first need.
+class FolderPaths {
+ public:
+  explicit FolderPaths(const NameIndex::Reader& reader)
+      : reader_(reader), paths_(reader.folders().size()), have_(reader.folders().size(), 0) {}
+  const std::u16string& operator()(uint32_t f) {
+    if (!have_[f]) {
+      paths_[f] = reader_.FolderPath(f);
+      have_[f] = 1;
     }
-    return folderPaths[f];
-  };
+    return paths_[f];
+  }
+
+ private:
+  const NameIndex::Reader& reader_;
+  std::vector<std::u16string> paths_;
+  std::vector<uint8_t> have_;
+};
+
+// Puts the first `k` of `accepted` in the request's order.
+void OrderFirst(const NameIndex::Reader& reader, std::vector<Accepted>& accepted, size_t k,
+                const SearchRequest& request, FolderPaths& folderPath) {
+  const auto& names = reader.names();
   auto nameOf = [&](uint32_t slot) { return reader.NameBytes(names[slot]); };
   const bool asc = request.ascending;
   // Ties under a column key: name ascending, then the lower slot, whatever the direction.
@@ -230,8 +236,14 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
                         }));
       break;
   }
+}
 
-  result.hits.reserve(k);
+// The hits of the first `k` accepted names.
+std::vector<Hit> HitsOf(const NameIndex::Reader& reader, const std::vector<Accepted>& accepted, size_t k,
+                        FolderPaths& folderPath) {
+  const auto& names = reader.names();
+  std::vector<Hit> hits;
+  hits.reserve(k);
   char16_t sep = Platform::PathSeparator(reader.style());
   for (size_t i = 0; i < k; ++i) {
     const auto& entry = names[accepted[i].slot];
@@ -243,9 +255,44 @@ SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, 
     hit.lastWrite = entry.lastWrite;
     hit.kind = DocKind::None;
     hit.outcome = ExtractOutcome::NotReadable;
-    result.hits.push_back(std::move(hit));
+    hits.push_back(std::move(hit));
   }
+  return hits;
+}
+
+}  // namespace
+
+SearchResult SearchNames(const NameIndex& index, const ParsedQuery& query, const SearchRequest& request) {
+  SearchResult result;
+  if (request.kind != DocKind::None || request.maxResults == 0) return result;
+  std::optional<Words> words = WordsOf(query);
+  if (!words) return result;
+  std::optional<std::vector<std::string>> extensions = Utf8Extensions(request);
+  if (!extensions) return result;
+
+  NameIndex::Reader reader(index);
+  std::vector<uint8_t> inScope;
+  if (!request.folder.empty()) {
+    auto scope = reader.ResolveFolder(request.folder);
+    if (!scope || reader.folders()[*scope].subtree == 0) return result;
+    reader.MarkSubtree(*scope, inScope);
+  }
+
+  std::u16string scratch;  // reused for every name, so the walk does not allocate
+  std::vector<uint64_t> folderMatch = FolderMatches(reader, *words, scratch);
+  std::vector<Accepted> accepted = AcceptNames(reader, *words, request, *extensions, inScope, folderMatch, scratch);
+
+  result.candidates = accepted.size();
+  result.complete = request.maxResults >= result.candidates;
+  size_t k = size_t(std::min<uint64_t>(result.candidates, request.maxResults));
+  FolderPaths folderPath(reader);
+  OrderFirst(reader, accepted, k, request, folderPath);
+  result.hits = HitsOf(reader, accepted, k, folderPath);
   return result;
+}
+
+SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request) {
+  return SearchNames(index, ParseQuery(queryLine), request);
 }
 
 }  // namespace Corvan::Search

@@ -6,11 +6,13 @@
 
 #include "index/name_index.h"
 #include "search/search_types.h"
+#include "text/query.h"
 
 namespace Corvan::Search {
 
 // Runs on the caller's thread with the name index's lock held shared. Hits carry id
 // all ones, kind None, outcome NotReadable and no text.
+SearchResult SearchNames(const NameIndex& index, const ParsedQuery& query, const SearchRequest& request);
 SearchResult SearchNames(const NameIndex& index, std::u16string_view queryLine, const SearchRequest& request);
 
 }  // namespace Corvan::Search

@@ -5,8 +5,8 @@
 #include "base/bitmap.h"
 #include "base/utf.h"
 #include "platform/text.h"
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 
@@ -60,8 +60,7 @@ struct Group {
 
 std::u16string ComposedFolded(std::u16string_view s) {
   std::u16string out(s);
-  ComposeHangul(out);
-  FoldText(out);
+  ComposeAndFold(out);
   return out;
 }
 
@@ -79,20 +78,8 @@ bool EveryGroupFound(std::u16string_view text, const std::vector<Group>& groups)
 struct PathParts {
   PathStyle style;
 
-  size_t LastSeparator(std::u16string_view path) const {
-    for (size_t i = path.size(); i > 0; --i) {
-      if (Platform::IsPathSeparator(path[i - 1], style)) return i - 1;
-    }
-    return std::u16string_view::npos;
-  }
-  std::u16string_view FileName(std::u16string_view path) const {
-    size_t s = LastSeparator(path);
-    return s == std::u16string_view::npos ? path : path.substr(s + 1);
-  }
-  std::u16string_view Folder(std::u16string_view path) const {
-    size_t s = LastSeparator(path);
-    return s == std::u16string_view::npos ? std::u16string_view() : path.substr(0, s);
-  }
+  std::u16string_view FileName(std::u16string_view path) const { return Platform::FileNameOf(path, style); }
+  std::u16string_view Folder(std::u16string_view path) const { return Platform::ParentOf(path, style); }
   std::u16string_view ParentName(std::u16string_view path) const { return FileName(Folder(path)); }
   // The extension after the file name's last "."; nothing when the name has none.
   std::optional<std::u16string_view> Extension(std::u16string_view path) const {
@@ -103,9 +90,7 @@ struct PathParts {
   }
   int Compare(std::u16string_view a, std::u16string_view b) const { return Platform::CompareOrdinalIgnoreCase(a, b); }
   bool InFolder(std::u16string_view path, std::u16string_view folder) const {
-    if (path.size() <= folder.size()) return false;
-    if (!Platform::PathsEqual(path.substr(0, folder.size()), folder, style)) return false;
-    return Platform::IsPathSeparator(folder.back(), style) || Platform::IsPathSeparator(path[folder.size()], style);
+    return Platform::IsBelowFolder(path, folder, style);
   }
 };
 
@@ -204,10 +189,8 @@ bool Verified(const IndexStore::View& view, uint32_t id, const std::vector<Group
   return std::none_of(verifyExcluded.begin(), verifyExcluded.end(), [&](const WordMatch& w) { return h.Contains(w); });
 }
 
-}  // namespace
-
-bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
-  ParsedQuery query = ParseQuery(queryLine);
+// The query's groups as the name check looks for them: each string folded and squeezed.
+std::vector<Group> NameGroups(const ParsedQuery& query) {
   std::vector<Group> groups;
   for (const auto& strings : query.groups) {
     Group g;
@@ -220,17 +203,30 @@ bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
     }
     groups.push_back(std::move(g));
   }
-  return EveryGroupFound(ComposedFolded(text), groups);
+  return groups;
 }
 
-std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, std::u16string_view queryLine,
+}  // namespace
+
+bool NameSatisfies(std::u16string_view text, const ParsedQuery& query) {
+  return EveryGroupFound(ComposedFolded(text), NameGroups(query));
+}
+
+bool NameSatisfies(std::u16string_view text, std::u16string_view queryLine) {
+  return NameSatisfies(text, ParseQuery(queryLine));
+}
+
+std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, const ParsedQuery& query,
                            const SearchRequest& request, PathStyle style) {
   std::vector<Hit> hits = std::move(documents);
   hits.insert(hits.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
   const PathParts parts{style};
   if (request.sortKey == SortKey::BestMatch) {
+    const std::vector<Group> groups = NameGroups(query);
     std::vector<std::pair<bool, Hit>> scored;
-    for (Hit& h : hits) scored.emplace_back(NameSatisfies(parts.FileName(h.path), queryLine), std::move(h));
+    for (Hit& h : hits) {
+      scored.emplace_back(EveryGroupFound(ComposedFolded(parts.FileName(h.path)), groups), std::move(h));
+    }
     std::stable_sort(scored.begin(), scored.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     hits.clear();
     for (auto& [match, h] : scored) hits.push_back(std::move(h));
@@ -257,9 +253,17 @@ std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, s
   return hits;
 }
 
+std::vector<Hit> MergeHits(std::vector<Hit> documents, std::vector<Hit> names, std::u16string_view queryLine,
+                           const SearchRequest& request, PathStyle style) {
+  return MergeHits(std::move(documents), std::move(names), ParseQuery(queryLine), request, style);
+}
+
 SearchResult Search(const IndexStore& store, std::u16string_view queryLine, const SearchRequest& request) {
+  return Search(store, ParseQuery(queryLine), request);
+}
+
+SearchResult Search(const IndexStore& store, const ParsedQuery& query, const SearchRequest& request) {
   SearchResult result;
-  ParsedQuery query = ParseQuery(queryLine);
   IndexStore::View view(store);
   const size_t n = view.DocumentCount();
   if (query.groups.empty() || n == 0) return result;

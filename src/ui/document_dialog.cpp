@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/messages.h"
-#include "search/query.h"
+#include "text/query.h"
 #include "widget/border.h"
 #include "widget/grid.h"
 #include "widget/host.h"

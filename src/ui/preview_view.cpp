@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/messages.h"
-#include "search/query.h"
-#include "search/terms.h"
+#include "text/query.h"
+#include "text/terms.h"
 #include "widget/accessibility.h"
 #include "widget/host.h"
 
@@ -400,10 +400,11 @@ std::u16string NoteFor(const PreviewRow& row, bool anyLine, uint64_t remaining, 
 PreviewContent BuildPreviewContent(const PreviewRow& row, std::u16string_view storedText, std::u16string_view query,
                                    Platform::PathStyle style) {
   PreviewContent content;
-  const std::vector<std::u16string> words = HighlightWords(query);
+  const ParsedQuery parsed = ParseQuery(query);
+  const std::vector<std::u16string> words = HighlightWords(parsed);
   uint64_t remaining = 0;
   if (row.id != -1 && !storedText.empty()) {
-    content.lines = MatchingLines(storedText, query, kPreviewLines, kPreviewLineWidth, &remaining);
+    content.lines = MatchingLines(storedText, parsed, kPreviewLines, kPreviewLineWidth, &remaining);
     for (MatchLine& line : content.lines) TrimLeadingSpaces(line);
   }
   content.message = NoteFor(row, !content.lines.empty(), remaining, !storedText.empty());

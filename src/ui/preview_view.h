@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/extract_types.h"
+#include "base/doc_types.h"
 #include "platform/path.h"
 #include "search/matching_lines.h"
 #include "widget/scroll_viewer.h"

@@ -1,5 +1,7 @@
 #include "ui/row_commands.h"
 
+#include "base/ascii.h"
+
 #include <initializer_list>
 
 namespace Corvan::Search::App {
@@ -9,11 +11,7 @@ std::u16string LowerExtension(std::u16string_view path) {
   size_t dot = path.rfind(u'.');
   size_t separator = path.find_last_of(u"\\/");
   if (dot == std::u16string_view::npos || (separator != std::u16string_view::npos && dot < separator)) return {};
-  std::u16string ext(path.substr(dot + 1));
-  for (char16_t& c : ext) {
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  }
-  return ext;
+  return AsciiLowered(std::u16string(path.substr(dot + 1)));
 }
 
 bool OneOf(const std::u16string& ext, std::initializer_list<std::u16string_view> list) {

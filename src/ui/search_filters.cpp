@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "platform/path.h"
 #include "platform/text.h"
 #include "search/period.h"
-#include "search/query.h"
+#include "text/query.h"
 #include "ui/extension_dialog.h"
 
 namespace Corvan::Search::App {
@@ -63,9 +64,8 @@ int32_t ScopeItemOf(std::u16string_view scope, const std::vector<std::u16string>
 }
 
 std::u16string TrimFolder(std::u16string_view folder) {
-  std::u16string out(folder);
-  while (out.size() > 3 && (out.back() == u'\\' || out.back() == u'/')) out.pop_back();
-  return out;
+  // Both separators on every system: the folder is typed or picked on Windows.
+  return std::u16string(Platform::TrimTrailingSeparators(folder, Platform::PathStyle::Windows, 3));
 }
 
 bool SameFolderIgnoringCase(std::u16string_view a, std::u16string_view b) {

@@ -5,8 +5,8 @@
 #include "app/messages.h"
 #include "platform/env.h"
 #include "search/name_search.h"
-#include "search/query.h"
 #include "search/search.h"
+#include "text/query.h"
 #include "ui/document_dialog.h"
 #include "ui/extension_dialog.h"
 #include "ui/folder_list.h"
@@ -304,6 +304,7 @@ void SearchWindow::RunSearch(bool keepSelection) {
   std::u16string query = QueryOfSearchBox(searchBox_->Text(), searchBox_->Composing());
   Toolkit::List::ListViewState state = list_->CaptureState([this](int64_t row) { return rows_.KeyOf(row); });
   lastQuery_ = query;
+  lastParsedQuery_ = ParseQuery(query);
   rows_.Clear();
   truncated_ = false;
   documentsAtSearch_ = uint64_t(std::max<int64_t>(0, services_.store->LiveCount()));
@@ -311,19 +312,19 @@ void SearchWindow::RunSearch(bool keepSelection) {
   lastSearchMs_ = NowMs();
 
   std::u16string countText;
-  if (ParseQuery(query).groups.empty()) {
+  if (lastParsedQuery_.groups.empty()) {
     SetEmptyText(Text(Str::ResultsPlaceholder));
   } else {
     FilterChoice filters = Filters();
     uint64_t now = services_.nowFileTime ? services_.nowFileTime() : Platform::Env::Default()->NowFileTime();
     lastRequest_ = BuildRequest(filters, CurrentSort(), now);
-    SearchResult documents = Search::Search(*services_.store, query, lastRequest_);
+    SearchResult documents = Search::Search(*services_.store, lastParsedQuery_, lastRequest_);
     bool complete = documents.complete;
     std::vector<Hit> hits;
     if (services_.names && SearchesNames(filters, settings_.allFiles)) {
-      SearchResult names = SearchNames(*services_.names, query, lastRequest_);
+      SearchResult names = SearchNames(*services_.names, lastParsedQuery_, lastRequest_);
       complete = complete && names.complete;
-      hits = MergeHits(std::move(documents.hits), std::move(names.hits), query, lastRequest_, rows_.style());
+      hits = MergeHits(std::move(documents.hits), std::move(names.hits), lastParsedQuery_, lastRequest_, rows_.style());
     } else {
       hits = std::move(documents.hits);
     }
@@ -396,7 +397,7 @@ void SearchWindow::UpdatePreview() {
     ShowPreviewContent(*preview_, BuildPreviewContent(row, text, lastQuery_, rows_.style()));
   } else {
     PreviewSituation situation;
-    situation.hasQuery = !ParseQuery(lastQuery_).groups.empty();
+    situation.hasQuery = !lastParsedQuery_.groups.empty();
     situation.hasResults = !rows_.empty();
     situation.filterActive = AnyFilterActive(Filters());
     situation.paused = paused_;

@@ -23,6 +23,7 @@
 #include "index/index_store.h"
 #include "index/name_index.h"
 #include "indexer/indexer.h"
+#include "text/query.h"
 #include "ui/result_list.h"
 #include "ui/result_rows.h"
 #include "ui/row_commands.h"
@@ -199,6 +200,7 @@ class SearchWindow {
 
   std::u16string scope_;
   std::u16string lastQuery_;
+  ParsedQuery lastParsedQuery_;  // lastQuery_, parsed once for every search and check
   std::u16string emptyText_;
   SearchRequest lastRequest_;
   uint64_t documentsAtSearch_ = 0;

@@ -8,7 +8,7 @@ add_library(corvan_ui STATIC
   search_filters.cpp
   search_window.cpp
 )
-target_link_libraries(corvan_ui PUBLIC corvan_widget corvan_search corvan_index corvan_app_core corvan_ui_views
+target_link_libraries(corvan_ui PUBLIC corvan_widget corvan_search corvan_index corvan_indexer corvan_app_core corvan_ui_views
   PRIVATE corvan_warnings)
 if(WIN32)
   target_sources(corvan_ui PRIVATE win32/desktop_shell.cpp win32/known_folders.cpp)

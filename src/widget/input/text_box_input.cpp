@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf.h"
 #include "widget/host.h"
 #include "widget/input/context_menu.h"
 #include "widget/input/text_box.h"
@@ -242,10 +243,11 @@ bool TextBox::OnChar(const CharEvent& e) {
     return true;
   }
   if (e.codePoint > 0x10FFFF) return true;
-  char32_t v = e.codePoint - 0x10000;
+  char16_t pair[2];
+  EncodeSurrogatePair(e.codePoint, pair);
   double now = NowMs();
-  model_.TypeChar(char16_t(0xD800 + (v >> 10)), now);
-  Notify(model_.TypeChar(char16_t(0xDC00 + (v & 0x3FF)), now));
+  model_.TypeChar(pair[0], now);
+  Notify(model_.TypeChar(pair[1], now));
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "widget/list/type_ahead.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 
 namespace Corvan::Widget::List {
@@ -20,8 +22,7 @@ bool IsInitialConsonant(char32_t c) {
 }  // namespace
 
 char32_t FoldCase(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + 0x20;
-  if (c < 0xC0) return c;
+  if (c < 0xC0) return AsciiLower(c);
   if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
   if (c >= 0x0100 && c <= 0x017F) {
     // Pairs of capital and small letter; the odd-numbered capitals sit in
@@ -58,7 +59,7 @@ bool TypeAheadPrefix::Matches(std::u16string_view text) const {
     if (i >= text.size()) return false;
     char32_t have = text[i++];
     if (have < 0x80) {
-      if (have >= 'A' && have <= 'Z') have += 0x20;
+      have = AsciiLower(have);
       if (have != want.folded) return false;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/utf.h"
 #include "widget/icon_shapes.h"
 #include "widget/text_layout.h"
 #include "widget/win32/dwrite_text_engine.h"
@@ -34,8 +35,9 @@ class GeometrySink : public IPathSink {
 
 std::u16string Utf16(char32_t c) {
   if (c < 0x10000) return std::u16string(1, char16_t(c));
-  c -= 0x10000;
-  return {char16_t(0xD800 + (c >> 10)), char16_t(0xDC00 + (c & 0x3FF))};
+  char16_t pair[2];
+  EncodeSurrogatePair(c, pair);
+  return std::u16string(pair, 2);
 }
 
 }  // namespace

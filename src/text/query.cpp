@@ -1,8 +1,8 @@
-#include "search/query.h"
+#include "text/query.h"
 
 #include <algorithm>
 
-#include "search/terms.h"
+#include "text/terms.h"
 
 namespace Corvan::Search {
 namespace {
@@ -76,9 +76,9 @@ ParsedQuery ParseQuery(std::u16string_view line) {
   return query;
 }
 
-std::vector<std::u16string> HighlightWords(std::u16string_view line) {
+std::vector<std::u16string> HighlightWords(const ParsedQuery& query) {
   std::vector<std::u16string> words;
-  for (const auto& group : ParseQuery(line).groups) {
+  for (const auto& group : query.groups) {
     for (std::u16string s : group) {
       FoldText(s);
       if (std::find(words.begin(), words.end(), s) == words.end()) words.push_back(std::move(s));
@@ -86,5 +86,7 @@ std::vector<std::u16string> HighlightWords(std::u16string_view line) {
   }
   return words;
 }
+
+std::vector<std::u16string> HighlightWords(std::u16string_view line) { return HighlightWords(ParseQuery(line)); }
 
 }  // namespace Corvan::Search

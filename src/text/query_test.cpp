@@ -1,4 +1,4 @@
-#include "search/query.h"
+#include "text/query.h"
 
 #include <gtest/gtest.h>
 

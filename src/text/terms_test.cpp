@@ -1,4 +1,4 @@
-#include "search/terms.h"
+#include "text/terms.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,12 @@ char16_t FoldUnit(char16_t unit);
 // otherwise, or if normalisation fails, leaves it untouched.
 void ComposeHangul(std::u16string& text);
 
+// ComposeHangul, then FoldText: how names and query strings are compared.
+inline void ComposeAndFold(std::u16string& text) {
+  ComposeHangul(text);
+  FoldText(text);
+}
+
 // A set of distinct terms collected for one document. Inserting an existing term
 // neither changes the set nor allocates.
 class TermSet {
@@ -71,6 +77,18 @@ class TermSet {
 // run and bridging bigrams across up to four spaces, other words of up to 32 units,
 // joined numbers, and identifier parts.
 void CollectTerms(std::u16string_view text, TermSet& set);
+
+// Receives the terms of a text one by one, a term as often as the text yields it.
+class TermSink {
+ public:
+  virtual void Term(std::u16string_view term) = 0;
+
+ protected:
+  ~TermSink() = default;
+};
+// The same terms as CollectTerms, handed to `sink` without removing repeats: for a
+// caller that removes them itself more cheaply than a TermSet can.
+void CollectTerms(std::u16string_view text, TermSink& sink);
 
 // The terms of the identifier parts of the text (unfolded input): camelCase and
 // snake_case words split into parts of at least 2 units, folded. An underscore that

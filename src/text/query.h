@@ -19,6 +19,7 @@ struct ParsedQuery {
 ParsedQuery ParseQuery(std::u16string_view line);
 
 // Every group string, folded, in order of first appearance, without duplicates.
+std::vector<std::u16string> HighlightWords(const ParsedQuery& query);
 std::vector<std::u16string> HighlightWords(std::u16string_view line);
 
 }  // namespace Corvan::Search
