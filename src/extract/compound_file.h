@@ -51,7 +51,7 @@ class CompoundFile {
   uint32_t SectorSize() const { return sectorSize_; }
   uint32_t MiniCutoff() const { return miniCutoff_; }
   // The directory in stored order; index 0 is the root.
-  const std::vector<CfbEntry>& entries() const { return entries_; }
+  const std::vector<CfbEntry>& Entries() const { return entries_; }
 
   // The children of `entry` in the order of its sibling tree (left, node, right).
   // Absent entries are walked through but not listed; each entry is listed once
