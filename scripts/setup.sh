@@ -24,7 +24,7 @@ fi
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libdeflate-dev liblz4-dev libicu-dev icu-devtools libqpdf-dev poppler-data
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
 )
 if [ $native_only -eq 0 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

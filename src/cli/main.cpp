@@ -6,10 +6,11 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
+#include <windows.h>  // first: the headers below need its types
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #endif
 
 int main(int argc, char** argv) {

@@ -1,4 +1,8 @@
 // Flush, merge and compaction: the writer thread's work on segments and folders.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "index/index_store.h"
 #include "index/merge_policy.h"
 #include "index/postings.h"
@@ -19,13 +23,32 @@ uint64_t FolderFileBytes(Platform::Env& env, const std::u16string& folder) {
   return total;
 }
 
-// One input of a merge: a segment and its current entry.
+// One input of a merge: a segment and its current entry, with the first eight bytes
+// of its term as a big-endian number, which orders most terms without comparing them.
 struct MergeCursor {
   const Segment* segment;
   uint32_t entry = 0;
   std::string_view term;
+  uint64_t head = 0;
+
+  explicit MergeCursor(const Segment* s) : segment(s) { Load(); }
   bool AtEnd() const { return entry == segment->TermCount(); }
-  void Advance() { term = ++entry < segment->TermCount() ? segment->Term(entry) : std::string_view(); }
+  void Advance() {
+    ++entry;
+    Load();
+  }
+  void Load() {
+    term = entry < segment->TermCount() ? segment->Term(entry) : std::string_view();
+    uint64_t key = 0;
+    if (!term.empty()) std::memcpy(&key, term.data(), std::min<size_t>(term.size(), 8));
+    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+    head = key;
+  }
+  // Compares as CompareTerms does: bytes as unsigned, a prefix first.
+  int Compare(const MergeCursor& other) const {
+    if (head != other.head) return head < other.head ? -1 : 1;
+    return CompareTerms(term, other.term);
+  }
 };
 
 // Streams the terms of `inputs` (oldest first) in term order into `writer`, each
@@ -35,7 +58,7 @@ struct MergeCursor {
 bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const DocumentTable& table,
                 SegmentWriter& writer) {
   std::vector<MergeCursor> cursors;
-  for (const auto& in : inputs) cursors.push_back({in.get(), 0, in->TermCount() ? in->Term(0) : std::string_view()});
+  for (const auto& in : inputs) cursors.emplace_back(in.get());
   std::vector<uint32_t> merged, decoded;
   std::vector<MergeCursor*> holding;  // the cursors at the smallest term
   std::string last;
@@ -44,15 +67,16 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
     holding.clear();
     for (MergeCursor& c : cursors) {
       if (c.AtEnd()) continue;
-      const int order = holding.empty() ? -1 : CompareTerms(c.term, holding[0]->term);
+      const int order = holding.empty() ? -1 : c.Compare(*holding[0]);
       if (order < 0) holding.clear();
       if (order <= 0) holding.push_back(&c);
     }
     if (holding.empty()) return true;
     const std::string_view term = holding[0]->term;  // points into a mapped segment
+    const uint64_t head = holding[0]->head;
     merged.clear();
     for (MergeCursor* c : holding) {
-      for (; !c->AtEnd() && c->term == term; c->Advance()) {
+      for (; !c->AtEnd() && c->head == head && c->term == term; c->Advance()) {
         DecodePostings(c->segment->Postings(c->entry), decoded);
         for (uint32_t id : decoded) {
           if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
@@ -115,6 +139,12 @@ std::shared_ptr<Segment> IndexStore::WriteSegment(uint32_t number, const std::fu
 bool IndexStore::WritePending() {
   if (WriterTable().size() == documentsInSegments_) return true;
   const uint32_t number = nextSegment_;
+  {
+    // The term table is the largest part of the pending postings and the flush does
+    // not use it: its memory goes to the sort instead.
+    Platform::WriterLock lock(lock_);
+    pending_.ReleaseTable();
+  }
   StoreStatus failure;
   std::shared_ptr<Segment> segment = WriteSegment(
       number,

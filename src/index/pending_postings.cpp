@@ -45,7 +45,7 @@ bool TooFull(size_t used, size_t slots) { return used * 10 > slots * 7; }
 
 }  // namespace
 
-PendingPostings::PendingPostings() : slots_(kInitialSlots, Slot{}) {}
+PendingPostings::PendingPostings() : slots_(kInitialSlots, Slot{}), tableSlots_(kInitialSlots) {}
 
 std::string_view PendingPostings::Term(uint32_t number, char* shortTerm) const {
   return Term(Keyed{terms_[number].head, number}, shortTerm);
@@ -70,6 +70,7 @@ void PendingPostings::StartDocument(uint32_t id) {
 void PendingPostings::Add(std::string_view term, uint32_t id) {
   term = term.substr(0, 0xFFFF);
   if (term.empty()) return;
+  EnsureTable();
   StartDocument(id);
   if (const uint32_t number = Insert(term, HashBytes(term), id); number != kRepeat) postings_.push_back(number);
   runs_.back().end = uint32_t(postings_.size());
@@ -80,6 +81,7 @@ void PendingPostings::AddTerms(uint32_t id, std::string_view bytes, std::span<co
     const uint32_t begin = i == 0 ? 0 : ends[i - 1];
     return bytes.substr(begin, std::min<size_t>(ends[i] - begin, 0xFFFF));
   };
+  EnsureTable();
   const size_t n = ends.size();
   hashes_.resize(n);
   for (size_t i = 0; i < n; ++i) hashes_[i] = HashBytes(term(i));
@@ -141,35 +143,68 @@ void PendingPostings::Grow() {
   slots_.swap(slots);
 }
 
+void PendingPostings::ReleaseTable() {
+  if (slots_.empty()) return;
+  tableSlots_ = slots_.size();
+  decltype(slots_)().swap(slots_);
+}
+
+// Remakes a released table from the terms; the terms of the last document remember
+// it, so that it may still add to them.
+void PendingPostings::EnsureTable() {
+  if (!slots_.empty()) return;
+  slots_.assign(tableSlots_, Slot{});
+  const size_t mask = slots_.size() - 1;
+  char shortTerm[8];
+  for (uint32_t number = 0; number < terms_.size(); ++number) {
+    size_t i = size_t(HashBytes(Term(number, shortTerm))) & mask;
+    while (slots_[i].number != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{terms_[number].head, number + 1, 0};
+  }
+  if (runs_.empty()) return;
+  const uint32_t from = runs_.size() > 1 ? runs_[runs_.size() - 2].end : 0;
+  for (uint32_t p = from; p < runs_.back().end; ++p) {
+    size_t i = size_t(HashBytes(Term(postings_[p], shortTerm))) & mask;
+    while (slots_[i].number != postings_[p] + 1) i = (i + 1) & mask;
+    slots_[i].lastDoc = runs_.back().id + 1;
+  }
+}
+
 // The memory stays for the next round of documents, which will need as much.
 void PendingPostings::Clear() {
-  std::fill(slots_.begin(), slots_.end(), Slot{});
+  if (slots_.empty()) {
+    slots_.assign(tableSlots_, Slot{});
+  } else {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
   terms_.clear();
   bytes_.clear();
   postings_.clear();
   runs_.clear();
 }
 
-// LSD radix sort by head, 16 bits at a time, skipping the digits all terms share
-// (the zero tail of short terms, the lead bytes of a script); then terms whose first
-// eight bytes tie are ordered in full.
+// LSD radix sort by head, 11 bits at a time (the counts stay small), skipping the
+// digits all terms share (the zero tail of short terms, the lead bytes of a script);
+// then terms whose first eight bytes tie are ordered in full.
 void PendingPostings::SortTerms(std::vector<Keyed>& order) const {
+  constexpr unsigned kDigitBits = 11;
+  constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
   const size_t n = terms_.size();
   order.resize(n);
   for (uint32_t t = 0; t < n; ++t) order[t] = {terms_[t].head, t};
   std::vector<Keyed> scratch(n);
-  std::vector<uint32_t> counts(size_t(1) << 16);
-  for (unsigned shift = 0; shift < 64; shift += 16) {
+  std::vector<uint32_t> counts(size_t(1) << kDigitBits);
+  for (unsigned shift = 0; shift < 64; shift += kDigitBits) {
     std::fill(counts.begin(), counts.end(), 0);
-    for (const Keyed& k : order) ++counts[(k.head >> shift) & 0xFFFF];
-    if (counts[(order.empty() ? 0 : order[0].head >> shift) & 0xFFFF] == n) continue;
+    for (const Keyed& k : order) ++counts[(k.head >> shift) & kDigitMask];
+    if (counts[(order.empty() ? 0 : order[0].head >> shift) & kDigitMask] == n) continue;
     uint32_t sum = 0;
     for (uint32_t& c : counts) {
       const uint32_t here = c;
       c = sum;
       sum += here;
     }
-    for (const Keyed& k : order) scratch[counts[(k.head >> shift) & 0xFFFF]++] = k;
+    for (const Keyed& k : order) scratch[counts[(k.head >> shift) & kDigitMask]++] = k;
     order.swap(scratch);
   }
   for (size_t i = 0; i < n;) {

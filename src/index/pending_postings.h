@@ -35,6 +35,9 @@ class PendingPostings {
   // Adds the terms of one document, repeats allowed: term i is bytes [ends[i-1], ends[i]).
   void AddTerms(uint32_t id, std::string_view bytes, std::span<const uint32_t> ends);
   void Clear();
+  // Frees the term table, which only adding needs, while a flush sorts and writes the
+  // postings; the next Add or Clear makes it again.
+  void ReleaseTable();
 
   size_t TermCount() const { return terms_.size(); }
   uint64_t Total() const { return postings_.size(); }
@@ -77,12 +80,14 @@ class PendingPostings {
   static constexpr uint32_t kRepeat = UINT32_MAX;
   void StartDocument(uint32_t id);
   void Grow();
+  void EnsureTable();
   // The terms in byte order, and for each its ids: ids[starts[i]..starts[i+1]) belong
   // to the term order[i].
   void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
   void SortTerms(std::vector<Keyed>& order) const;
 
   std::vector<Slot, Platform::LargePageAllocator<Slot>> slots_;
+  size_t tableSlots_;  // the table's size while it is released
   std::vector<TermInfo> terms_;
   std::string bytes_;               // the terms longer than eight bytes
   std::vector<uint32_t> postings_;  // term numbers, in the order they were added

@@ -98,5 +98,48 @@ TEST(PendingPostings, BatchesAndSinglesAgreeThroughGrowth) {
   EXPECT_EQ(batched.Total(), single.Total());
 }
 
+// A document's terms may come with repeats; a flush that failed after releasing the
+// term table leaves the postings able to take more, even for the last document.
+TEST(PendingPostings, DropsRepeatsAndComesBackFromAReleasedTable) {
+  std::mt19937 rng(5);
+  PendingPostings p;
+  Lists expected;
+  std::string bytes;
+  std::vector<uint32_t> ends;
+  for (uint32_t id = 0; id < 300; ++id) {
+    bytes.clear();
+    ends.clear();
+    std::map<std::string, bool> seen;
+    for (int i = 0; i < 200; ++i) {
+      // Short, eight-byte and long terms, many of them twice in one document.
+      const uint32_t pick = rng() % 3000;
+      std::string term = pick % 3 == 0   ? "t" + std::to_string(pick)
+                         : pick % 3 == 1 ? "term" + std::to_string(1000 + pick)
+                                         : "longer-term-" + std::to_string(pick);
+      bytes += term;
+      ends.push_back(uint32_t(bytes.size()));
+      if (!seen[term]) expected[term].push_back(id);
+      seen[term] = true;
+    }
+    p.AddTerms(id, bytes, ends);
+    if (id % 100 == 99) {
+      p.ReleaseTable();
+      const std::string again(bytes.data(), ends[0]);  // already in this document
+      p.Add(again, id);
+      p.Add("fresh" + std::to_string(id), id);
+      expected["fresh" + std::to_string(id)].push_back(id);
+    }
+  }
+  EXPECT_EQ(Contents(p), expected);
+  uint64_t total = 0;
+  for (const auto& [term, ids] : expected) total += ids.size();
+  EXPECT_EQ(p.Total(), total);
+  p.ReleaseTable();
+  p.Clear();
+  p.Add("a", 1);
+  p.Add("a", 1);
+  EXPECT_EQ(Contents(p), (Lists{{"a", {1}}}));
+}
+
 }  // namespace
 }  // namespace Corvan::Search

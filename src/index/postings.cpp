@@ -172,10 +172,14 @@ void EncodePostings(std::span<const uint32_t> ids, std::vector<uint8_t>& out) {
     EncodeBlock(ids.data() + i, base, out);
     base = ids[i + kPostingsBlockIds - 1];
   }
+  // Most lists are a few ids: write the tail through a pointer, not byte by byte.
+  size_t at = out.size();
+  out.resize(at + kMaxVarint32Bytes * (ids.size() - i));
   for (; i < ids.size(); ++i) {
-    PutVarint(out, ids[i] - base);
+    at += EncodeVarint(out.data() + at, ids[i] - base);
     base = ids[i];
   }
+  out.resize(at);
 }
 
 bool DecodePostings(Bytes list, std::span<uint64_t> words, size_t bitCount) {

@@ -18,12 +18,7 @@ SegmentWriter::Spill::~Spill() {
   }
 }
 
-StoreStatus SegmentWriter::Spill::Append(const void* data, size_t n) {
-  // Called for every term with a few bytes: a plain copy, not a range insert.
-  const size_t at = buffer_.size();
-  buffer_.resize(at + n);
-  std::memcpy(buffer_.data() + at, data, n);
-  if (buffer_.size() < kSegmentWriteBytes) return {};
+StoreStatus SegmentWriter::Spill::WriteOut() {
   if (!file_) {
     Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,
                                   Platform::Share::None, true};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,12 +47,21 @@ class SegmentWriter {
    public:
     Spill(Platform::Env& env, std::u16string path) : env_(env), path_(std::move(path)) {}
     ~Spill();
-    StoreStatus Append(const void* data, size_t n);
+    // Called for every term with a few bytes, so the common case is a copy in line;
+    // not ok when a full buffer could not be written.
+    StoreStatus Append(const void* data, size_t n) {
+      const size_t at = buffer_.size();
+      buffer_.resize(at + n);
+      std::memcpy(buffer_.data() + at, data, n);
+      return buffer_.size() < kSegmentWriteBytes ? StoreStatus() : WriteOut();
+    }
     uint64_t size() const { return spilled_ + buffer_.size(); }
     // Writes everything held at `offset` of `target` (the file at `targetPath`).
     StoreStatus CopyTo(Platform::File& target, std::u16string_view targetPath, uint64_t offset);
 
    private:
+    StoreStatus WriteOut();
+
     Platform::Env& env_;
     std::u16string path_;
     std::unique_ptr<Platform::File> file_;

@@ -1,7 +1,7 @@
 #include "kit/win32/desktop_services.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

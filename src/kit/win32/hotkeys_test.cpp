@@ -1,7 +1,7 @@
 #include "kit/win32/hotkeys.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "kit/win32/single_instance.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>

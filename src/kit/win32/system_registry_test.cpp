@@ -1,7 +1,7 @@
 #include "kit/win32/system_registry.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

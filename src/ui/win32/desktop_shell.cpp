@@ -1,9 +1,10 @@
 #include "ui/win32/desktop_shell.h"
 
+#include <windows.h>  // first: the headers below need its types
+
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <atomic>
 #include <string>

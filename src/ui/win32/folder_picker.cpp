@@ -1,5 +1,6 @@
+#include <windows.h>  // first: the headers below need its types
+
 #include <shobjidl.h>
-#include <windows.h>
 #include <wrl/client.h>
 
 #include "ui/folder_list.h"

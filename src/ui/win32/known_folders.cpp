@@ -1,7 +1,8 @@
+#include <windows.h>  // first: the headers below need its types
+
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include "ui/result_rows.h"
 

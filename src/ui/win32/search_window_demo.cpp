@@ -13,9 +13,10 @@
 //
 // After the first frames are presented with no animation running it prints
 // "ready <left> <top> <width> <height>" (the client area in screen pixels).
+#include <windows.h>  // first: the headers below need its types
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>

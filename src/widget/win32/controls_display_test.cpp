@@ -1,7 +1,7 @@
 // The input controls in real windows: menus, the combo list, message dialogs,
 // toasts and the clipboard, driven by window messages and by real mouse input.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 // The shared graphics device under a display: hardware and forced WARP, loss
 // and release with generations, and windows and images coming back after them.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "widget/win32/graphics_device.h"
 #include "widget/win32/offscreen.h"

@@ -1,6 +1,6 @@
 // Modal dialogs and popups in real windows.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "widget/application.h"
 #include "widget/button.h"

@@ -13,11 +13,11 @@
 // threads as well as the UI thread; everything else belongs to the UI thread.
 #pragma once
 
+#include <windows.h>
 #include <d2d1_1.h>
 #include <d3d11.h>
 #include <dwrite.h>
 #include <dxgi1_2.h>
-#include <windows.h>
 #include <wrl/client.h>
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "widget/win32/image_codec.h"
 
+#include <windows.h>
 #include <objbase.h>
 #include <wincodec.h>
-#include <windows.h>
 #include <wrl/client.h>
 
 #include <limits>

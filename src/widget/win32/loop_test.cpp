@@ -1,6 +1,6 @@
 // The Windows message loop: posted tasks from other threads, nested loops, quit.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>

@@ -1,7 +1,7 @@
 // Without an X display (Wine) or a desktop, no graphics device or window can be
 // made: that must be a clean failure the application can report.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "widget/win32/graphics_device.h"
 #include "widget/win32/window.h"

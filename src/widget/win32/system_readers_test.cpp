@@ -1,7 +1,7 @@
 #include "widget/win32/system_readers.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 

@@ -13,9 +13,9 @@
 // Destroying the Window destroys the platform window. UI thread only.
 #pragma once
 
+#include <windows.h>
 #include <d2d1_1.h>
 #include <dxgi1_2.h>
-#include <windows.h>
 #include <wrl/client.h>
 
 #include <cstdint>

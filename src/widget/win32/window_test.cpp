@@ -3,9 +3,9 @@
 // closing and off-screen rendering.
 #include "widget/win32/window.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <imm.h>
-#include <windows.h>
 
 #include <algorithm>
 
