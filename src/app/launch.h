@@ -46,7 +46,7 @@ struct LaunchEnvironment {
   std::optional<std::u16string> indexFolder;
   std::optional<std::u16string> traceFile;
 
-  bool automation() const { return settingsKey.has_value(); }
+  bool Automation() const { return settingsKey.has_value(); }
 };
 
 // Reads the variables through `get` (nullopt for a missing one). A value that is

@@ -61,7 +61,7 @@ LaunchEnvironment Read(const std::map<std::u16string, std::u16string>& variables
 
 TEST(LaunchEnvironmentTest, VariablesAndWhatCountsAsUnset) {
   LaunchEnvironment none = Read({});
-  EXPECT_FALSE(none.automation());
+  EXPECT_FALSE(none.Automation());
   EXPECT_FALSE(none.park);
   EXPECT_EQ(InstanceId(none), u"CorvanLabs.CorvanSearch");
 
@@ -70,7 +70,7 @@ TEST(LaunchEnvironmentTest, VariablesAndWhatCountsAsUnset) {
                                 {u"CORVAN_SEARCH_INSTANCE", u"e2e"},
                                 {u"CORVAN_SEARCH_INDEX", u"D:\\idx\\"},
                                 {u"CORVAN_SEARCH_TRACE", u"C:\\t.txt"}});
-  EXPECT_TRUE(all.automation());
+  EXPECT_TRUE(all.Automation());
   EXPECT_EQ(all.settingsKey, u"Software\\CorvanTest");
   EXPECT_TRUE(all.park);
   EXPECT_EQ(InstanceId(all), u"CorvanLabs.CorvanSearch.e2e");
@@ -82,7 +82,7 @@ TEST(LaunchEnvironmentTest, VariablesAndWhatCountsAsUnset) {
   }
   // Empty, or too long for the platform's 1024-character buffer: unset.
   LaunchEnvironment empty = Read({{u"CORVAN_SEARCH_SETTINGS_KEY", u""}, {u"CORVAN_SEARCH_INSTANCE", u""}});
-  EXPECT_FALSE(empty.automation());
+  EXPECT_FALSE(empty.Automation());
   EXPECT_EQ(InstanceId(empty), u"CorvanLabs.CorvanSearch");
   EXPECT_FALSE(Read({{u"CORVAN_SEARCH_TRACE", std::u16string(1024, u'a')}}).traceFile);
   EXPECT_EQ(Read({{u"CORVAN_SEARCH_TRACE", std::u16string(1023, u'a')}}).traceFile->size(), 1023u);

@@ -60,7 +60,7 @@ class SettingsStore {
   bool IsStartWithWindows() const;
   void SetStartWithWindows(bool on) const;
 
-  const SettingsLocation& location() const { return location_; }
+  const SettingsLocation& Location() const { return location_; }
 
  private:
   Widget::Kit::IRegistry& registry_;

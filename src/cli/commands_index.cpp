@@ -221,7 +221,7 @@ int RunWatch(Context& c) {
       savedSinceWork = false;
     }
     std::string line = session.ProgressLine(s);
-    if (c.console.stderrIsTerminal()) {
+    if (c.console.StderrIsTerminal()) {
       c.console.Progress(line);
     } else if (line != lastLine && SecondsSince(lastPrint) >= 2) {
       c.console.Err(line + "\n");

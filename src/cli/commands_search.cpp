@@ -261,7 +261,7 @@ void PrintText(const Context& c, Search::IndexStore& store, const Search::Parsed
   } else if (!a.complete) {
     c.console.Err(FormatCount(a.hits.size()) + " shown of " + FormatCount(a.candidates) +
                   " candidates; add words to narrow the search, or raise --limit.\n");
-  } else if (c.console.stdoutIsTerminal()) {
+  } else if (c.console.StdoutIsTerminal()) {
     c.console.Err(FormatCount(a.hits.size()) + (a.hits.size() == 1 ? " file found\n" : " files found\n"));
   }
 }

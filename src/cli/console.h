@@ -21,9 +21,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   void SetColor(ColorChoice choice);
-  bool color() const { return color_; }
-  bool stdoutIsTerminal() const { return stdoutTerminal_; }
-  bool stderrIsTerminal() const { return stderrTerminal_; }
+  bool Color() const { return color_; }
+  bool StdoutIsTerminal() const { return stdoutTerminal_; }
+  bool StderrIsTerminal() const { return stderrTerminal_; }
 
   void Out(std::string_view utf8);
   void Err(std::string_view utf8);

@@ -88,7 +88,7 @@ TEST(IndexLocation, TheNextWriterRecoversFromACrashAnywhereInACompaction) {
       writer.store.Flush();
       env.CrashAfter(crashAt);
       writer.store.Compact();
-      crashed = env.crashed();
+      crashed = env.Crashed();
       if (!crashed) env.Crash();  // the compaction ended: the process dies right after it
     }
     env.Restart();
@@ -137,7 +137,7 @@ TEST(IndexLocation, AnIndexOfTheEarlierLayoutMovesIntoTheStoreFolder) {
       Writer writer(env);
       env.CrashAfter(crashAt);
       writer.Open(env, kLocation);
-      crashed = env.crashed();
+      crashed = env.Crashed();
     }
     env.Restart();
     Writer next(env);

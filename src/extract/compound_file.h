@@ -48,10 +48,10 @@ class CompoundFile {
   // complete record or its first record is not the root.
   static std::optional<CompoundFile> Open(Bytes bytes);
 
-  uint32_t sectorSize() const { return sectorSize_; }
-  uint32_t miniCutoff() const { return miniCutoff_; }
+  uint32_t SectorSize() const { return sectorSize_; }
+  uint32_t MiniCutoff() const { return miniCutoff_; }
   // The directory in stored order; index 0 is the root.
-  const std::vector<CfbEntry>& entries() const { return entries_; }
+  const std::vector<CfbEntry>& Entries() const { return entries_; }
 
   // The children of `entry` in the order of its sibling tree (left, node, right).
   // Absent entries are walked through but not listed; each entry is listed once

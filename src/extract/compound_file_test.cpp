@@ -17,7 +17,7 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
 
 std::vector<std::u16string> ChildNames(const CompoundFile& cf, uint32_t entry) {
   std::vector<std::u16string> names;
-  for (uint32_t c : cf.Children(entry)) names.push_back(cf.entries()[c].name);
+  for (uint32_t c : cf.Children(entry)) names.push_back(cf.Entries()[c].name);
   return names;
 }
 
@@ -33,7 +33,7 @@ TEST_P(CompoundFileVersions, ListsFindsAndReadsStreamsOnBothSidesOfTheMiniCutoff
   auto bytes = w.Finish();
   auto cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
-  EXPECT_EQ(cf->sectorSize(), GetParam() == 4 ? 4096u : 512u);
+  EXPECT_EQ(cf->SectorSize(), GetParam() == 4 ? 4096u : 512u);
   EXPECT_EQ(ChildNames(*cf, 0), (std::vector<std::u16string>{u"Empty", u"Small", u"BodyText", u"Workbook"}));
 
   std::vector<uint8_t> out;
@@ -51,7 +51,7 @@ TEST_P(CompoundFileVersions, ListsFindsAndReadsStreamsOnBothSidesOfTheMiniCutoff
   EXPECT_EQ(cf->ReadStream(u"Workbook", 4095, out), CfbReadResult::TooLarge);
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(cf->Find(u"BodyText/Section1"), -1);
-  EXPECT_EQ(cf->entries()[uint32_t(cf->Find(u"BODYTEXT"))].type, CfbEntryType::Storage);
+  EXPECT_EQ(cf->Entries()[uint32_t(cf->Find(u"BODYTEXT"))].type, CfbEntryType::Storage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, CompoundFileVersions, ::testing::Values(3, 4));
@@ -95,8 +95,8 @@ TEST(CompoundFile, ReadsAFatOfMoreThan109SectorsThroughTheDifatChain) {
   w.AddStream(u"Big", big);
   w.AddStream(u"Tail", Pattern(5000, 6));
   auto bytes = w.Finish();
-  ASSERT_GT(w.fatSectors().size(), 109u);
-  ASSERT_FALSE(w.difatSectors().empty());
+  ASSERT_GT(w.FatSectors().size(), 109u);
+  ASSERT_FALSE(w.DifatSectors().empty());
   auto cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
   std::vector<uint8_t> out;
@@ -228,7 +228,7 @@ TEST(CompoundFile, HugeDeclaredSizesAndDirectoriesStayBounded) {
   StoreU32(bytes.data() + w.FatEntryOffset(dir), dir);
   cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
-  EXPECT_LE(cf->entries().size() * 128, bytes.size());
+  EXPECT_LE(cf->Entries().size() * 128, bytes.size());
   EXPECT_EQ(ChildNames(*cf, 0), std::vector<std::u16string>{u"Stream"});
 }
 
@@ -257,14 +257,14 @@ TEST(CompoundFile, NamesAreCappedAndTypesFiltered) {
   bytes[record + 64] = 200;  // a length past the name field is capped at 64 bytes: 31 units
   auto cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
-  EXPECT_EQ(cf->entries()[1].name.size(), 31u);
-  EXPECT_EQ(cf->entries()[1].name.substr(0, 4), u"Name");
+  EXPECT_EQ(cf->Entries()[1].name.size(), 31u);
+  EXPECT_EQ(cf->Entries()[1].name.substr(0, 4), u"Name");
   bytes[record + 64] = 1;
   bytes[record + 66] = 3;  // a lock-bytes entry counts as absent
   cf = CompoundFile::Open(bytes);
   ASSERT_TRUE(cf);
-  EXPECT_TRUE(cf->entries()[1].name.empty());
-  EXPECT_EQ(cf->entries()[1].type, CfbEntryType::Absent);
+  EXPECT_TRUE(cf->Entries()[1].name.empty());
+  EXPECT_EQ(cf->Entries()[1].type, CfbEntryType::Absent);
   EXPECT_TRUE(cf->Children(0).empty());
 }
 

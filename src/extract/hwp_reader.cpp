@@ -116,7 +116,7 @@ std::vector<Section> ListSections(const CompoundFile& file, uint32_t bodyText) {
   std::vector<Section> sections;
   for (uint32_t child : file.Children(bodyText)) {
     uint32_t number = 0;
-    if (SectionNumber(file.entries()[child].name, number)) sections.push_back({number, child});
+    if (SectionNumber(file.Entries()[child].name, number)) sections.push_back({number, child});
   }
   std::stable_sort(sections.begin(), sections.end(),
                    [](const Section& a, const Section& b) { return a.number < b.number; });

@@ -317,7 +317,7 @@ std::vector<const ZipEntry*> FindSheets(const ZipArchive& archive, const std::ve
   if (!ids.empty() && ReadPart(archive, "xl/_rels/workbook.xml.rels", context, buffer)) {
     auto parts = ReadRelationships(buffer, "xl/");
     std::unordered_map<std::string, const ZipEntry*> entries;
-    for (const ZipEntry& entry : archive.entries()) entries.emplace(EntryKey(entry.name), &entry);
+    for (const ZipEntry& entry : archive.Entries()) entries.emplace(EntryKey(entry.name), &entry);
     std::unordered_set<const ZipEntry*> taken;
     for (const std::string& id : ids) {
       auto part = parts.find(id);

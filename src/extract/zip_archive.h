@@ -40,7 +40,7 @@ class ZipArchive {
   // is readable or the end record does not validate.
   static std::optional<ZipArchive> Open(Bytes bytes);
 
-  const std::vector<ZipEntry>& entries() const { return entries_; }
+  const std::vector<ZipEntry>& Entries() const { return entries_; }
 
   // The first entry named `name`, ignoring one leading '/' on either side and the
   // case of ASCII letters; nullptr when there is none.

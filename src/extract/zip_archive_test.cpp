@@ -43,11 +43,11 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntries) {
       ZipWriter().Add("a.txt", "stored text", 0).Add("dir/b.xml", "<b>deflated 한글</b>").Add("big", big).Finish();
   auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
-  ASSERT_EQ(zip->entries().size(), 3u);
-  EXPECT_EQ(zip->entries()[1].name, "dir/b.xml");
-  EXPECT_EQ(ReadOk(*zip, zip->entries()[0]), "stored text");
-  EXPECT_EQ(ReadOk(*zip, zip->entries()[1]), "<b>deflated 한글</b>");
-  EXPECT_EQ(ReadOk(*zip, zip->entries()[2]), big);
+  ASSERT_EQ(zip->Entries().size(), 3u);
+  EXPECT_EQ(zip->Entries()[1].name, "dir/b.xml");
+  EXPECT_EQ(ReadOk(*zip, zip->Entries()[0]), "stored text");
+  EXPECT_EQ(ReadOk(*zip, zip->Entries()[1]), "<b>deflated 한글</b>");
+  EXPECT_EQ(ReadOk(*zip, zip->Entries()[2]), big);
 }
 
 TEST(ZipArchive, EndRecordSearchCoversTheLongestComment) {
@@ -81,13 +81,13 @@ TEST(ZipArchive, KeepsTheRecordsBeforeDamage) {
   auto cutZip = ZipArchive::Open(
       WithEndRecord(z.bytes, cut, 12, uint32_t(cut - z.centralDirectory), uint32_t(z.centralDirectory)));
   ASSERT_TRUE(cutZip);
-  EXPECT_EQ(cutZip->entries().size(), 9u);
+  EXPECT_EQ(cutZip->Entries().size(), 9u);
   // A record without its signature ends the directory too.
   std::vector<uint8_t> bad = z.bytes;
   bad[z.centralRecords[3] + 1] = 0;
   auto badZip = ZipArchive::Open(bad);
   ASSERT_TRUE(badZip);
-  EXPECT_EQ(badZip->entries().size(), 3u);
+  EXPECT_EQ(badZip->Entries().size(), 3u);
 }
 
 TEST(ZipArchive, Zip64EndRecordAndExtraFields) {
@@ -98,8 +98,8 @@ TEST(ZipArchive, Zip64EndRecordAndExtraFields) {
   ZipBytes z = writer.Finish();
   auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
-  ASSERT_EQ(zip->entries().size(), 2u);
-  const ZipEntry& wide = zip->entries()[1];
+  ASSERT_EQ(zip->Entries().size(), 2u);
+  const ZipEntry& wide = zip->Entries()[1];
   EXPECT_EQ(wide.uncompressedSize, 3000u);
   EXPECT_EQ(wide.localHeaderOffset, z.localHeaders[1]);
   EXPECT_EQ(ReadOk(*zip, wide), std::string(3000, 'w'));
@@ -113,7 +113,7 @@ TEST(ZipArchive, MoreThan65535EntriesThroughZip64) {
   ZipBytes z = writer.Finish();
   auto zip = ZipArchive::Open(z.bytes);
   ASSERT_TRUE(zip);
-  EXPECT_EQ(zip->entries().size(), 70001u);
+  EXPECT_EQ(zip->Entries().size(), 70001u);
   const ZipEntry* last = zip->Find("last.xml");
   ASSERT_TRUE(last);
   EXPECT_EQ(ReadOk(*zip, *last), "end");
@@ -191,8 +191,8 @@ TEST(ZipArchive, OutOfRangeAndOverlappingEntries) {
   auto zip = ZipArchive::Open(bytes);
   ASSERT_TRUE(zip);
   std::vector<uint8_t> out;
-  EXPECT_EQ(ReadOk(*zip, zip->entries()[0]), std::string(5000, 'a'));
-  for (size_t i : {1, 2, 3}) EXPECT_EQ(zip->ReadEntry(zip->entries()[i], 1 << 20, out), ZipReadResult::Damaged) << i;
+  EXPECT_EQ(ReadOk(*zip, zip->Entries()[0]), std::string(5000, 'a'));
+  for (size_t i : {1, 2, 3}) EXPECT_EQ(zip->ReadEntry(zip->Entries()[i], 1 << 20, out), ZipReadResult::Damaged) << i;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ Reference RunReference(const Script& script) {
     ref.manifestBefore.push_back(ManifestBytes(env, script));
     ref.before.push_back(committed);
     EXPECT_TRUE(Script::Run(store, step));
-    ref.mutations = env.mutationCount();
+    ref.mutations = env.MutationCount();
     if (step.kind == Step::Close) {
       EXPECT_TRUE(store.Open(script.folder));
       committed = TakeSnapshot(store, script.probes);
@@ -142,11 +142,11 @@ TEST_P(IndexCrashTest, ReopeningAfterACrashAtAnyWriteFindsTheLastCommittedState)
     {
       IndexStore store(&env, script.style);
       store.Open(script.folder);
-      for (size_t i = 0; i < script.steps.size() && !env.crashed(); ++i) {
+      for (size_t i = 0; i < script.steps.size() && !env.Crashed(); ++i) {
         crashedIn = i;
         Script::Run(store, script.steps[i]);
       }
-      ASSERT_TRUE(env.crashed());
+      ASSERT_TRUE(env.Crashed());
     }
     env.Restart();
     IndexStore reopened(&env, script.style);
@@ -203,9 +203,9 @@ TEST_P(IndexCrashTest, AFailedWriteFollowedByACrashDuringAMergingFlush) {
     MemEnv env(script.style);
     IndexStore store(&env, script.style);
     runUpTo(store);
-    start = env.mutationCount();
+    start = env.MutationCount();
     store.Flush();
-    flushWrites = env.mutationCount() - start;
+    flushWrites = env.MutationCount() - start;
     ASSERT_EQ(IndexStore::View(store).Segments().size(), 1u);  // it merged
   }
   for (uint64_t fail = 1; fail <= flushWrites; ++fail) {
@@ -218,7 +218,7 @@ TEST_P(IndexCrashTest, AFailedWriteFollowedByACrashDuringAMergingFlush) {
         env.FailMutation(fail, IoStatus::DiskFull);
         env.CrashAfter(crash);
         store.Flush();
-        if (!env.crashed()) env.Crash();
+        if (!env.Crashed()) env.Crash();
       }
       env.Restart();
       IndexStore reopened(&env, script.style);
@@ -258,10 +258,10 @@ TEST_P(IndexCrashTest, ACrashWhileConvertingAnOlderIndexLosesNothing) {
   {
     MemEnv env(script.style);
     copyInto(env);
-    const uint64_t start = env.mutationCount();
+    const uint64_t start = env.MutationCount();
     IndexStore store(&env, script.style);
     ASSERT_TRUE(store.Open(script.folder));
-    conversionWrites = env.mutationCount() - start;
+    conversionWrites = env.MutationCount() - start;
     expected = TakeSnapshot(store, script.probes);
   }
   ASSERT_GT(expected.documents.size(), 5u);
@@ -274,7 +274,7 @@ TEST_P(IndexCrashTest, ACrashWhileConvertingAnOlderIndexLosesNothing) {
     {
       IndexStore store(&env, script.style);
       store.Open(script.folder);
-      ASSERT_TRUE(env.crashed());
+      ASSERT_TRUE(env.Crashed());
     }
     env.Restart();
     IndexStore reopened(&env, script.style);

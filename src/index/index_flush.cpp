@@ -127,7 +127,7 @@ std::shared_ptr<Segment> IndexStore::WriteSegment(uint32_t number, const std::fu
   const std::u16string path = SegmentPath(number);
   SegmentWriter writer(*env_, path);
   if (!writer.Create() || !fill(writer) || !writer.Finish()) {
-    *failure = writer.failure().ok() ? StoreStatus::Io(IoStatus::IoError, path) : writer.failure();
+    *failure = writer.Failure().ok() ? StoreStatus::Io(IoStatus::IoError, path) : writer.Failure();
     return nullptr;
   }
   IoStatus mapped = IoStatus::Ok;

@@ -38,7 +38,7 @@ TEST_F(ReadOnlyTest, SeesTheCommittedStateAndChangesNothing) {
   writer_.RemovePath(u"/d/flushed.txt");
 
   auto before = Files();
-  uint64_t mutations = env_.mutationCount();
+  uint64_t mutations = env_.MutationCount();
   IndexStore reader(&env_, PathStyle::Posix);
   ASSERT_TRUE(reader.OpenReadOnly(u"/idx/"));
   EXPECT_TRUE(reader.IsReadOnly());
@@ -55,7 +55,7 @@ TEST_F(ReadOnlyTest, SeesTheCommittedStateAndChangesNothing) {
   EXPECT_FALSE(reader.Compact());
   reader.Reset();
   reader.Close();
-  EXPECT_EQ(env_.mutationCount(), mutations);
+  EXPECT_EQ(env_.MutationCount(), mutations);
   EXPECT_EQ(Files(), before);
 
   // The writer goes on and commits; a new reader sees it.

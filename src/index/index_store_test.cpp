@@ -524,12 +524,12 @@ TEST_F(IndexStoreTest, AnIndexOfTheOlderFormIsReadAndConvertedByItsFirstWriter) 
   ASSERT_TRUE(ReadManifest(env_).legacy);
 
   IndexStore reader(&env_, PathStyle::Posix);
-  const uint64_t mutations = env_.mutationCount();
+  const uint64_t mutations = env_.MutationCount();
   ASSERT_TRUE(reader.OpenReadOnly(kFolder));
   EXPECT_EQ(TakeSnapshot(reader, probes), before);
   EXPECT_EQ(reader.LookupPath(u"/a/1.txt")->id, 2u);
   reader.Close();
-  EXPECT_EQ(env_.mutationCount(), mutations);
+  EXPECT_EQ(env_.MutationCount(), mutations);
 
   ASSERT_TRUE(store_.Open(kFolder));
   EXPECT_EQ(TakeSnapshot(store_, probes), before);

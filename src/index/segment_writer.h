@@ -39,7 +39,7 @@ class SegmentWriter {
   // Writes the rest, syncs, closes and moves the file to its final name.
   bool Finish();
   // Why the writer failed (the first failure), ok while it has not.
-  const StoreStatus& failure() const { return failure_; }
+  const StoreStatus& Failure() const { return failure_; }
 
  private:
   // Bytes held up to 4 MiB, then written to a scratch file.

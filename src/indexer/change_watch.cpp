@@ -30,7 +30,7 @@ void Indexer::Impl::WatcherThread() {
 void Indexer::Impl::WatchRoots() {
   if (!watcher_) return;
   size_t watched = 0;
-  for (const auto& root : scope_.roots()) {
+  for (const auto& root : scope_.Roots()) {
     if (stop_ || watched == kMaxWatchedRoots) return;
     // USB disks stay unwatched so that they can be unplugged; full passes cover them.
     if (env_->IsUsbAttached(root)) continue;

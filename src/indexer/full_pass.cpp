@@ -40,7 +40,7 @@ void Indexer::Impl::FullPass() {
   passRunning_ = true;
   ++fullPasses_;
   if (names_) names_->BeginPass();
-  for (const auto& root : scope_.roots()) {
+  for (const auto& root : scope_.Roots()) {
     if (stop_) break;
     if (scope_.MayWalk(root)) Walk(root);
   }
@@ -90,7 +90,7 @@ void Indexer::Impl::Consider(const std::u16string& path, const Platform::FileInf
   DocKind kind = KindOf(path);
   // A link is never read through: its name is all that is kept.
   if (kind == DocKind::None || info.IsLink()) {
-    if (scope_.keepsNames()) names_->PutName(path, info.size, info.lastWrite);
+    if (scope_.KeepsNames()) names_->PutName(path, info.size, info.lastWrite);
     return;
   }
   if (passRunning_) ++filesExamined_;

@@ -43,7 +43,7 @@ bool Indexer::Impl::Start(const IndexerOptions& options) {
   scope_.Build(options, *env_, names_ != nullptr);
   uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
   readerCount_ = options.readerThreads != 0 ? options.readerThreads : std::clamp(processors / 2, 1u, 4u);
-  if (names_ && !scope_.allFiles()) names_->ClearNames();
+  if (names_ && !scope_.AllFiles()) names_->ClearNames();
   stop_ = false;
   rescan_ = false;
   firstPassDone_ = false;

@@ -109,7 +109,7 @@ bool Scope::IsExcluded(std::u16string_view path, bool forNames) const {
 }
 
 bool Scope::IsNameOnly(std::u16string_view path) const {
-  return keepsNames() && UnderAny(path, systemFolders_) && !IsExcluded(path, true);
+  return KeepsNames() && UnderAny(path, systemFolders_) && !IsExcluded(path, true);
 }
 
 bool Scope::MayEnter(std::u16string_view path, std::u16string_view name, const Platform::FileInfo& info) const {

@@ -33,12 +33,12 @@ class Scope {
   // system folders from the environment of `env`. `hasNames`: a name index exists.
   void Build(const IndexerOptions& options, Platform::Env& env, bool hasNames);
 
-  const std::vector<std::u16string>& roots() const { return roots_; }
-  const std::vector<std::u16string>& skipped() const { return skipped_; }
-  const std::vector<std::u16string>& systemFolders() const { return systemFolders_; }
-  bool allFiles() const { return allFiles_; }
-  bool keepsNames() const { return hasNames_ && allFiles_; }
-  Platform::PathStyle style() const { return style_; }
+  const std::vector<std::u16string>& Roots() const { return roots_; }
+  const std::vector<std::u16string>& Skipped() const { return skipped_; }
+  const std::vector<std::u16string>& SystemFolders() const { return systemFolders_; }
+  bool AllFiles() const { return allFiles_; }
+  bool KeepsNames() const { return hasNames_ && allFiles_; }
+  Platform::PathStyle Style() const { return style_; }
 
   // Outside the scope: below a skipped folder, below a system folder (unless
   // `forNames`), below no root, or with a never-entered name below its root.

@@ -66,7 +66,7 @@ std::vector<std::u16string> RootsOf(std::vector<std::u16string> given, PathStyle
   IndexerOptions options;
   options.roots = std::move(given);
   scope.Build(options, env, true);
-  return scope.roots();
+  return scope.Roots();
 }
 
 TEST(ScopeBuild, RootsAreNormalizedAndDenested) {
@@ -84,12 +84,12 @@ TEST(ScopeBuild, NoRootsMeansEveryFixedDrive) {
   MemEnv env(kWin);
   Scope scope(kWin);
   scope.Build({}, env, true);
-  EXPECT_TRUE(scope.roots().empty());
+  EXPECT_TRUE(scope.Roots().empty());
   EXPECT_TRUE(scope.IsExcluded(u"C:\\x.txt", true));  // nothing is in scope then
 
   env.SetFixedDrives({u"C:\\", u"D:\\"});
   scope.Build({}, env, true);
-  EXPECT_EQ(scope.roots(), (std::vector<std::u16string>{u"C:\\", u"D:\\"}));
+  EXPECT_EQ(scope.Roots(), (std::vector<std::u16string>{u"C:\\", u"D:\\"}));
   EXPECT_FALSE(scope.IsExcluded(u"D:\\x.txt", false));
 }
 
@@ -102,7 +102,7 @@ TEST(ScopeBuild, SystemFoldersComeFromTheEnvironment) {
   env.SetEnv(u"ProgramData", u"C:\\" + std::u16string(257, u'x'));  // 260 units: ignored
   Scope scope(kWin);
   scope.Build({}, env, true);
-  EXPECT_EQ(scope.systemFolders(), (std::vector<std::u16string>{u"C:\\Windows", u"C:\\Program Files"}));
+  EXPECT_EQ(scope.SystemFolders(), (std::vector<std::u16string>{u"C:\\Windows", u"C:\\Program Files"}));
 }
 
 // The Windows rules with root C:\, skipped folders and the system folders.
@@ -199,7 +199,7 @@ TEST(PosixScope, NamesCompareByteForByte) {
   EXPECT_TRUE(scope.IsExcluded(u"/home/a/index/seg-1.dat", false));
   EXPECT_FALSE(scope.IsExcluded(u"/home/a/Index/x.txt", false));
   EXPECT_TRUE(scope.IsExcluded(u"/home/A/x.txt", false));
-  EXPECT_TRUE(scope.systemFolders().empty());
+  EXPECT_TRUE(scope.SystemFolders().empty());
 }
 
 }  // namespace

@@ -249,12 +249,12 @@ void MemEnv::Restart() {
   state_->isCrashed = false;
 }
 
-bool MemEnv::crashed() const {
+bool MemEnv::Crashed() const {
   std::lock_guard lock(state_->mu);
   return state_->isCrashed;
 }
 
-uint64_t MemEnv::mutationCount() const {
+uint64_t MemEnv::MutationCount() const {
   std::lock_guard lock(state_->mu);
   return state_->mutations;
 }

@@ -7,7 +7,7 @@
 //
 // Failures can be injected: one failing mutation, failing opens or reads of one file,
 // a disk capacity, a crash after a given number of mutations. Mutations are OpenFile calls that create, Write, Sync,
-// Truncate, Move, RemoveFile, CreateFolder and RemoveFolder; mutationCount() tells
+// Truncate, Move, RemoveFile, CreateFolder and RemoveFolder; MutationCount() tells
 // how many ran, so a test can crash at every point of an operation in turn.
 //
 // The clock is manual (AdvanceMs, SetNow) and the environment is a private table.
@@ -43,8 +43,8 @@ class MemEnv final : public Env {
   void Crash();
   // Ends the crashed state. Handles opened before the crash stay dead.
   void Restart();
-  bool crashed() const;
-  uint64_t mutationCount() const;
+  bool Crashed() const;
+  uint64_t MutationCount() const;
 
   // --- test conveniences (durable at once, ignore injected faults)
   void PutFile(std::u16string_view path, std::string_view bytes, uint64_t lastWrite = 0);

@@ -29,7 +29,7 @@ TEST_F(MemEnvTest, CrashKeepsOnlySyncedBytesAndKillsOpenHandles) {
   ASSERT_EQ(f->Sync(), IoStatus::Ok);
   ASSERT_EQ(f->Write(9, "+lost", 5), IoStatus::Ok);
   env_.Crash();
-  EXPECT_TRUE(env_.crashed());
+  EXPECT_TRUE(env_.Crashed());
   EXPECT_EQ(f->Write(0, "x", 1), IoStatus::IoError);
   std::unique_ptr<File> g;
   EXPECT_EQ(env_.OpenFile(At(u"docs.log"), kReadWrite, &g), IoStatus::IoError);
@@ -43,14 +43,14 @@ TEST_F(MemEnvTest, CrashKeepsOnlySyncedBytesAndKillsOpenHandles) {
 TEST_F(MemEnvTest, CrashAfterCountsMutations) {
   std::unique_ptr<File> f;
   ASSERT_EQ(env_.OpenFile(At(u"a"), kReadWrite, &f), IoStatus::Ok);  // creation is a mutation
-  uint64_t start = env_.mutationCount();
+  uint64_t start = env_.MutationCount();
   env_.CrashAfter(2);
   EXPECT_EQ(f->Write(0, "1", 1), IoStatus::Ok);
   EXPECT_EQ(f->Sync(), IoStatus::Ok);
-  EXPECT_FALSE(env_.crashed());
+  EXPECT_FALSE(env_.Crashed());
   EXPECT_EQ(f->Write(1, "2", 1), IoStatus::IoError);
-  EXPECT_TRUE(env_.crashed());
-  EXPECT_EQ(env_.mutationCount(), start + 3);
+  EXPECT_TRUE(env_.Crashed());
+  EXPECT_EQ(env_.MutationCount(), start + 3);
   env_.Restart();
   EXPECT_EQ(Contents(At(u"a")), "1");
 }

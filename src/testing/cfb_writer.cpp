@@ -65,7 +65,7 @@ uint32_t CfbWriter::BuildTree(std::vector<uint32_t>& sorted, size_t begin, size_
 }
 
 std::vector<uint8_t> CfbWriter::Finish() {
-  const uint32_t ss = sectorSize();
+  const uint32_t ss = SectorSize();
   const uint32_t perSector = ss / 4;
   for (Node& node : nodes_) node.left = node.right = node.child = kFree;
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -200,7 +200,7 @@ std::vector<uint8_t> CfbWriter::Finish() {
 }
 
 size_t CfbWriter::FatEntryOffset(uint32_t sector) const {
-  uint32_t perSector = sectorSize() / 4;
+  uint32_t perSector = SectorSize() / 4;
   return SectorOffset(fatSectors_.at(sector / perSector)) + 4 * (sector % perSector);
 }
 
@@ -221,7 +221,7 @@ uint32_t CfbWriter::EntryIndex(std::u16string_view path) const {
 }
 
 size_t CfbWriter::DirectoryRecordOffset(uint32_t index) const {
-  uint32_t perSector = sectorSize() / 128;
+  uint32_t perSector = SectorSize() / 128;
   return SectorOffset(directoryStart_ + index / perSector) + 128 * (index % perSector);
 }
 

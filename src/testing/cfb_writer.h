@@ -26,16 +26,16 @@ class CfbWriter {
   std::vector<uint8_t> Finish();
 
   // Layout of the file Finish returned last.
-  uint32_t sectorSize() const { return majorVersion_ == 4 ? 4096 : 512; }
-  size_t SectorOffset(uint32_t sector) const { return (size_t(sector) + 1) * sectorSize(); }
+  uint32_t SectorSize() const { return majorVersion_ == 4 ? 4096 : 512; }
+  size_t SectorOffset(uint32_t sector) const { return (size_t(sector) + 1) * SectorSize(); }
   // Byte offset of the FAT entry that holds the successor of `sector`.
   size_t FatEntryOffset(uint32_t sector) const;
   // Directory index of the entry at `path` ("" is the root).
   uint32_t EntryIndex(std::u16string_view path) const;
   size_t DirectoryRecordOffset(uint32_t index) const;
   uint32_t StartSector(std::u16string_view path) const;
-  const std::vector<uint32_t>& fatSectors() const { return fatSectors_; }
-  const std::vector<uint32_t>& difatSectors() const { return difatSectors_; }
+  const std::vector<uint32_t>& FatSectors() const { return fatSectors_; }
+  const std::vector<uint32_t>& DifatSectors() const { return difatSectors_; }
 
  private:
   struct Node {

@@ -107,7 +107,7 @@ class Desktop : public IDesktop {
   }
   void ShowStartError(const std::u16string& message) override {
     // Automation runs have nobody to press OK: the message goes to the trace.
-    if (environment_.automation()) {
+    if (environment_.Automation()) {
       Trace(u"message " + message);
       return;
     }
@@ -183,7 +183,7 @@ ProgramParts NewDesktopParts(const LaunchEnvironment& environment, const std::u1
                              IDesktop& desktop) {
   ProgramParts parts;
   parts.engine = NewEngine();
-  ProgramWindowConfig window{environment.automation(), environment.park, environment.settingsKey, indexFolder};
+  ProgramWindowConfig window{environment.Automation(), environment.park, environment.settingsKey, indexFolder};
   parts.newWindow = [window](IEngine& engine, Settings& settings) {
     return NewProgramWindow(engine, settings, window);
   };

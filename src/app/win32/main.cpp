@@ -48,7 +48,7 @@ Widget::UiLanguage ToolkitLanguage(Language language) {
 }
 
 void StartReports(const LaunchEnvironment& environment) {
-  if (environment.automation()) return;
+  if (environment.Automation()) return;
   if (LoadSettings(environment).usageStats) {
     Kit::UsageSettings usage;
     usage.program = std::u16string(kProductName);
@@ -77,7 +77,7 @@ int RunFirstInstance(const CommandLine& commandLine, const LaunchEnvironment& en
   std::unique_ptr<IDesktop> desktop = NewDesktop(environment);
   int exitCode = 1;
   {
-    ProgramConfig config{environment.automation(), environment.park, indexFolder};
+    ProgramConfig config{environment.Automation(), environment.park, indexFolder};
     Program program(config, LoadSettings(environment), NewDesktopParts(environment, indexFolder, *desktop));
     running = &program;
     Str error = Str::StartNoWindow;

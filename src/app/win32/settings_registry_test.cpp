@@ -51,7 +51,7 @@ TEST_F(SettingsRegistryTest, StartWithWindowsNamesThisExecutableUnderTheOverride
   EXPECT_TRUE(store.IsStartWithWindows());
   wchar_t data[2048];
   DWORD bytes = sizeof data;
-  std::wstring run(store.location().runKey.begin(), store.location().runKey.end());
+  std::wstring run(store.Location().runKey.begin(), store.Location().runKey.end());
   ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, run.c_str(), L"CorvanSearch", RRF_RT_REG_SZ, nullptr, data, &bytes),
             ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(data)), u"\"" + exe + u"\" --tray");

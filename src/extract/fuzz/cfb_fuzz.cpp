@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto file = CompoundFile::Open({data, size});
   if (!file) return 0;
   std::vector<uint8_t> stream;
-  for (uint32_t i = 0; i < file->entries().size(); ++i) {
+  for (uint32_t i = 0; i < file->Entries().size(); ++i) {
     file->Children(i);
     file->ReadStream(i, 1u << 20, stream);
   }

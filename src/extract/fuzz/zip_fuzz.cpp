@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zip->Find("word/document.xml");
   zip->ListNumbered("ppt/slides/slide", ".xml");
   std::vector<uint8_t> out;
-  for (const ZipEntry& entry : zip->entries()) zip->ReadEntry(entry, 64u << 20, out);
+  for (const ZipEntry& entry : zip->Entries()) zip->ReadEntry(entry, 64u << 20, out);
   return 0;
 }
