@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/messages.h"
+#include "base/utf.h"
 #include "text/query.h"
 #include "widget/border.h"
 #include "widget/grid.h"
@@ -36,8 +37,6 @@ class DocumentRoot : public W::Grid {
     if (onArranged) onArranged();
   }
 };
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "widget/mnemonic.h"
 
+#include "base/utf.h"
+
 namespace Corvan::Widget {
 
 namespace {
@@ -8,8 +10,6 @@ bool IsWhiteSpace(char16_t c) {
   return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
 

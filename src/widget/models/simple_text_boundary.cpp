@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/utf.h"
+
 namespace Corvan::Widget::Models {
 
 namespace {
@@ -46,9 +48,6 @@ bool InTable(const CodeRange (&table)[N], char32_t c) {
   return false;
 }
 
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 // The code point starting at `i` and its length in units; a lone surrogate stands
 // for itself.
 struct Decoded {
@@ -57,20 +56,20 @@ struct Decoded {
 };
 Decoded DecodeAt(std::u16string_view text, size_t i) {
   char16_t u = text[i];
-  if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
+  if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
     return {0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), 2};
   }
   return {u, 1};
 }
 
 size_t PreviousStart(std::u16string_view text, size_t i) {
-  if (i >= 2 && IsLow(text[i - 1]) && IsHigh(text[i - 2])) return i - 2;
+  if (i >= 2 && IsLowSurrogate(text[i - 1]) && IsHighSurrogate(text[i - 2])) return i - 2;
   return i - 1;
 }
 
 // `i` moved back to the start of the surrogate pair it points into.
 size_t AlignDown(std::u16string_view text, size_t i) {
-  if (i > 0 && i < text.size() && IsLow(text[i]) && IsHigh(text[i - 1])) return i - 1;
+  if (i > 0 && i < text.size() && IsLowSurrogate(text[i]) && IsHighSurrogate(text[i - 1])) return i - 1;
   return i;
 }
 
