@@ -24,11 +24,29 @@ StoreStatus SegmentWriter::Spill::WriteOut() {
                                   Platform::Share::None, true};
     if (IoStatus s = env_.OpenFile(path_, options, &file_); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
   }
-  if (IoStatus s = file_->Write(spilled_, buffer_.data(), buffer_.size()); s != IoStatus::Ok) {
-    return StoreStatus::Io(s, path_);
+  if (IoStatus s = file_->Write(spilled_, buffer_.get(), used_); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
+  spilled_ += used_;
+  used_ = 0;
+  return {};
+}
+
+// Bytes that do not fit beside what is held (only a damaged input's term can be that
+// long): what is held goes out first, then they are written as they are.
+StoreStatus SegmentWriter::Spill::AppendLarge(const void* data, size_t n) {
+  if (used_ > 0) {
+    if (StoreStatus s = WriteOut(); !s.ok()) return s;
   }
-  spilled_ += buffer_.size();
-  buffer_.clear();
+  if (n <= kSpillRoom) {
+    std::memcpy(buffer_.get(), data, n);
+    used_ = n;
+    return used_ < kSegmentWriteBytes ? StoreStatus() : WriteOut();
+  }
+  if (!file_) {
+    // WriteOut opens the scratch file; with nothing held it writes nothing.
+    if (StoreStatus s = WriteOut(); !s.ok()) return s;
+  }
+  if (IoStatus s = file_->Write(spilled_, data, n); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
+  spilled_ += n;
   return {};
 }
 
@@ -46,8 +64,8 @@ StoreStatus SegmentWriter::Spill::CopyTo(Platform::File& target, std::u16string_
     }
     done += piece.size();
   }
-  if (buffer_.empty()) return {};
-  return StoreStatus::Io(target.Write(offset + spilled_, buffer_.data(), buffer_.size()), targetPath);
+  if (used_ == 0) return {};
+  return StoreStatus::Io(target.Write(offset + spilled_, buffer_.get(), used_), targetPath);
 }
 
 SegmentWriter::SegmentWriter(Platform::Env& env, std::u16string finalPath)

@@ -50,22 +50,27 @@ class SegmentWriter {
     // Called for every term with a few bytes, so the common case is a copy in line;
     // not ok when a full buffer could not be written.
     StoreStatus Append(const void* data, size_t n) {
-      const size_t at = buffer_.size();
-      buffer_.resize(at + n);
-      std::memcpy(buffer_.data() + at, data, n);
-      return buffer_.size() < kSegmentWriteBytes ? StoreStatus() : WriteOut();
+      if (n > kSpillRoom - used_) return AppendLarge(data, n);
+      std::memcpy(buffer_.get() + used_, data, n);
+      used_ += n;
+      return used_ < kSegmentWriteBytes ? StoreStatus() : WriteOut();
     }
-    uint64_t size() const { return spilled_ + buffer_.size(); }
+    uint64_t size() const { return spilled_ + used_; }
     // Writes everything held at `offset` of `target` (the file at `targetPath`).
     StoreStatus CopyTo(Platform::File& target, std::u16string_view targetPath, uint64_t offset);
 
    private:
+    // Room for a full buffer and one more term's bytes; allocated untouched, so only
+    // what is written takes memory.
+    static constexpr size_t kSpillRoom = kSegmentWriteBytes + 0x10000;
     StoreStatus WriteOut();
+    StoreStatus AppendLarge(const void* data, size_t n);
 
     Platform::Env& env_;
     std::u16string path_;
     std::unique_ptr<Platform::File> file_;
-    std::vector<uint8_t> buffer_;
+    std::unique_ptr<uint8_t[]> buffer_{new uint8_t[kSpillRoom]};
+    size_t used_ = 0;
     uint64_t spilled_ = 0;
   };
 
