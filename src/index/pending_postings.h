@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_pages.h"
-
 namespace Corvan::Search {
 
 class PendingPostings {
@@ -86,7 +84,7 @@ class PendingPostings {
   void SortedLists(std::vector<uint32_t>& order, std::vector<uint32_t>& starts, std::vector<uint32_t>& ids) const;
   void SortTerms(std::vector<Keyed>& order) const;
 
-  std::vector<Slot, Platform::LargePageAllocator<Slot>> slots_;
+  std::vector<Slot> slots_;
   size_t tableSlots_;  // the table's size while it is released
   std::vector<TermInfo> terms_;
   std::string bytes_;               // the terms longer than eight bytes
