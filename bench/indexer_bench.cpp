@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Corvan::Testing::TempFolder> temporaryTree;
   if (treeArgument.empty()) {
     temporaryTree = std::make_unique<Corvan::Testing::TempFolder>();
-    treeArgument = Corvan::Platform::ToNativePath(temporaryTree->path());
+    treeArgument = Corvan::Platform::ToNativePath(temporaryTree->Path());
   } else {
     Env::Default()->CreateFolder(Corvan::Platform::FromNativeName(treeArgument));
   }
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   Corvan::Testing::TempFolder indexFolder;
   IndexStore store;
   NameIndex names;
-  if (!store.Open(indexFolder.path())) {
+  if (!store.Open(indexFolder.Path())) {
     std::fprintf(stderr, "cannot open the index folder\n");
     return 1;
   }
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   Indexer indexer(&store, &names, Env::Default(), tuning);
   IndexerOptions options;
   options.roots = {root};
-  options.skipped = {indexFolder.path()};
+  options.skipped = {indexFolder.Path()};
 
   // 1. First full pass to idle.
   double cpuBefore = CpuSeconds();

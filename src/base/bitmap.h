@@ -33,8 +33,8 @@ class Bitmap {
 
   // Grows or shrinks to `bitCount` bits; new bits are clear.
   void Resize(size_t bitCount);
-  size_t bitCount() const { return bits_; }
-  size_t wordCount() const { return words_.size(); }
+  size_t BitCount() const { return bits_; }
+  size_t WordCount() const { return words_.size(); }
 
   bool Test(size_t i) const { return i < bits_ && (words_[i >> 6] >> (i & 63)) & 1; }
   void Set(size_t i) {
@@ -44,7 +44,7 @@ class Bitmap {
     if (i < bits_) words_[i >> 6] &= ~(uint64_t(1) << (i & 63));
   }
   void ClearAll();
-  void SetAll();  // every bit below bitCount()
+  void SetAll();  // every bit below BitCount()
 
   void And(const Bitmap& o) { AndWords(words_, o.words_); }
   void Or(const Bitmap& o) { OrWords(words_, o.words_); }
@@ -62,8 +62,8 @@ class Bitmap {
     }
   }
 
-  std::span<uint64_t> words() { return words_; }
-  std::span<const uint64_t> words() const { return words_; }
+  std::span<uint64_t> Words() { return words_; }
+  std::span<const uint64_t> Words() const { return words_; }
 
  private:
   std::vector<uint64_t> words_;

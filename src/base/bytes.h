@@ -53,8 +53,8 @@ class ByteReader {
   explicit ByteReader(Bytes bytes) : bytes_(bytes) {}
 
   bool ok() const { return ok_; }
-  size_t position() const { return pos_; }
-  size_t remaining() const { return bytes_.size() - pos_; }
+  size_t Position() const { return pos_; }
+  size_t Remaining() const { return bytes_.size() - pos_; }
   bool AtEnd() const { return pos_ == bytes_.size(); }
 
   uint8_t U8() { return Take(1) ? bytes_[pos_ - 1] : 0; }

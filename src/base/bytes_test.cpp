@@ -14,7 +14,7 @@ TEST(Bytes, ReaderReadsLittleEndianAndStopsAtTheEnd) {
   EXPECT_EQ(r.U32(), 0x12345678u);
   EXPECT_EQ(r.U64(), 0x0123456789ABCDEFull);
   EXPECT_TRUE(r.ok());
-  EXPECT_EQ(r.remaining(), 1u);
+  EXPECT_EQ(r.Remaining(), 1u);
   EXPECT_EQ(r.U16(), 0);  // one byte left: fails, and stays failed
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.U8(), 0);

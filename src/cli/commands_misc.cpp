@@ -74,7 +74,7 @@ int RunStatus(Context& c) {
   std::optional<WriterState> state = LoadState(c.env, c.indexFolder);
   WriterState w = state.value_or(WriterState{});
   uint64_t documents = uint64_t(store.LiveCount()), removed = store.DeadCount(),
-           size = LocationBytes(c.env, c.indexFolder, store.folder());
+           size = LocationBytes(c.env, c.indexFolder, store.Folder());
   if (c.json) {
     std::string roots;
     for (const auto& r : w.roots) roots += (roots.empty() ? "" : ",") + JsonPath(r);

@@ -226,7 +226,7 @@ Answer Ask(Search::IndexStore& store, const Search::NameIndex* names, const Sear
     SearchResult byName = Search::SearchNames(*names, query, s.request);
     a.candidates += byName.candidates;
     a.complete = a.complete && byName.complete;
-    a.hits = Search::MergeHits(std::move(a.hits), std::move(byName.hits), query, s.request, store.style());
+    a.hits = Search::MergeHits(std::move(a.hits), std::move(byName.hits), query, s.request, store.Style());
   }
   if (a.hits.size() > s.limit) {
     a.hits.resize(size_t(s.limit));

@@ -130,12 +130,12 @@ bool OpenForWriting(Platform::Env& env, std::u16string_view location, Search::In
 bool SaveNames(Platform::Env& env, std::u16string_view location, const Search::NameIndex& names) {
   std::vector<uint8_t> out(kNamesMagic, kNamesMagic + 4);
   Search::NameIndex::Reader reader(names);
-  std::vector<std::u16string> folderPaths(reader.folders().size());
+  std::vector<std::u16string> folderPaths(reader.Folders().size());
   uint64_t count = 0;
   size_t countAt = out.size();
   PutU64(out, 0);
-  const char separator = char(Platform::PathSeparator(reader.style()));
-  for (const auto& entry : reader.names()) {
+  const char separator = char(Platform::PathSeparator(reader.Style()));
+  for (const auto& entry : reader.Names()) {
     if (entry.folder == Search::NameIndex::kNone) continue;
     if (folderPaths[entry.folder].empty()) folderPaths[entry.folder] = reader.FolderPath(entry.folder);
     std::string path =

@@ -143,7 +143,7 @@ TEST(IndexLocation, AnIndexOfTheEarlierLayoutMovesIntoTheStoreFolder) {
     Writer next(env);
     ASSERT_TRUE(next.Open(env, kLocation));
     EXPECT_EQ(next.store.LiveCount(), 12);
-    EXPECT_EQ(next.store.folder(), StoreFolder(kLocation));
+    EXPECT_EQ(next.store.Folder(), StoreFolder(kLocation));
     EXPECT_FALSE(env.Exists(Under(kLocation, u"manifest.dat")));
     EXPECT_FALSE(env.Exists(Under(kLocation, u"docs.log")));
     EXPECT_EQ(StoreFolderForReading(env, kLocation), StoreFolder(kLocation));
@@ -192,7 +192,7 @@ TEST(IndexLocation, SavedNamesComeBackAsTheyWere) {
   LoadNames(env, kDocs, loaded);
   Search::NameIndex::Reader reader(loaded);
   std::vector<std::u16string> back;
-  for (const auto& e : reader.names()) {
+  for (const auto& e : reader.Names()) {
     if (e.folder == Search::NameIndex::kNone) continue;
     back.push_back(Under(reader.FolderPath(e.folder), Utf8ToUtf16KeepingBytes(reader.NameBytes(e))));
   }

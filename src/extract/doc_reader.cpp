@@ -72,7 +72,7 @@ class CharacterFilter {
  private:
   // A row end mark right after a cell's TAB adds nothing, so rows run on in one line.
   void AppendCellEnd() {
-    const std::u16string& text = sink_.text();
+    const std::u16string& text = sink_.Text();
     if (text.empty() || text.back() == u'\t' || text.back() == u'\n') return;
     sink_.AppendCellSeparator();
   }
@@ -209,13 +209,13 @@ class CodePageText {
   static constexpr size_t kBatchBytes = 1 << 16;
 
   void Convert(Bytes bytes) {
-    if (bytes.empty() || sink_.full()) return;
+    if (bytes.empty() || sink_.IsFull()) return;
     bool converted = ConvertMultiByte(codePage_, bytes, [&](std::u16string_view units) {
-      for (size_t i = 0; i < units.size() && !sink_.full(); ++i) filter_.Put(units[i]);
-      return !sink_.full();
+      for (size_t i = 0; i < units.size() && !sink_.IsFull(); ++i) filter_.Put(units[i]);
+      return !sink_.IsFull();
     });
     if (converted) return;
-    for (size_t i = 0; i < bytes.size() && !sink_.full(); ++i) filter_.Put(FromCp1252(bytes[i]));
+    for (size_t i = 0; i < bytes.size() && !sink_.IsFull(); ++i) filter_.Put(FromCp1252(bytes[i]));
   }
 
   uint32_t codePage_;
@@ -244,7 +244,7 @@ ExtractOutcome ReadWord6(Bytes word, TextSink& sink) {
     const size_t n = (plcPcd.size() - 4) / 12;
     const uint8_t* pcds = plcPcd.data() + 4 * (n + 1);
     PieceBudget budget(word);
-    for (size_t i = 0; i < n && !sink.full(); ++i) {
+    for (size_t i = 0; i < n && !sink.IsFull(); ++i) {
       uint32_t cpStart = LoadU32(plcPcd.data() + 4 * i), cpEnd = LoadU32(plcPcd.data() + 4 * i + 4);
       uint64_t offset = LoadU32(pcds + 8 * i + 2) & kFcMask;
       if (cpStart >= cpEnd || offset > word.size() || word.size() - offset < cpEnd - cpStart) continue;
@@ -271,7 +271,7 @@ void EmitPieces(Bytes word, Bytes plcPcd, TextSink& sink) {
   const uint8_t* pcds = plcPcd.data() + 4 * (n + 1);
   PieceBudget budget(word);
   CharacterFilter filter(sink);
-  for (size_t i = 0; i < n && !sink.full(); ++i) {
+  for (size_t i = 0; i < n && !sink.IsFull(); ++i) {
     uint32_t cpStart = LoadU32(cps + 4 * i), cpEnd = LoadU32(cps + 4 * i + 4);
     if (cpStart >= cpEnd) continue;
     uint64_t count = cpEnd - cpStart;
@@ -282,7 +282,7 @@ void EmitPieces(Bytes word, Bytes plcPcd, TextSink& sink) {
     if (offset > word.size() || word.size() - offset < bytes) continue;
     if (!budget.Take(bytes)) return;
     const uint8_t* p = word.data() + offset;
-    for (uint64_t k = 0; k < count && !sink.full(); ++k) {
+    for (uint64_t k = 0; k < count && !sink.IsFull(); ++k) {
       filter.Put(compressed ? FromCp1252(p[k]) : char16_t(LoadU16(p + 2 * k)));
     }
   }

@@ -20,7 +20,7 @@ ExtractOutcome ReadDocx(const ZipArchive& archive, ExtractContext& context) {
     if (const ZipEntry* part = archive.Find(name)) parts.push_back(part);
   }
   for (const ZipEntry* part : parts) {
-    if (context.sink.full()) break;
+    if (context.sink.IsFull()) break;
     ReadParagraphPart(archive, *part, table, context, buffer);
   }
   return ExtractOutcome::Read;

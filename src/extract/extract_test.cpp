@@ -197,7 +197,7 @@ TEST(ExtractText, DocumentTextStopsAtTheLimitAndStaysRead) {
 
 TEST(ExtractText, RealFilesIncludingLongPaths) {
   TempFolder folder;
-  std::u16string deep = folder.path();
+  std::u16string deep = folder.Path();
   Platform::Env& env = *Platform::Env::Default();
   while (deep.size() < 300) {
     deep = Platform::JoinPath(deep, u"폴더-folder-フォルダ-0123456789", Platform::kHostPathStyle);

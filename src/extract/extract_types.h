@@ -32,8 +32,8 @@ class TextSink {
  public:
   TextSink(std::u16string& text, uint64_t limit) : text_(text), limit_(limit) {}
 
-  bool full() const { return full_; }
-  const std::u16string& text() const { return text_; }
+  bool IsFull() const { return full_; }
+  const std::u16string& Text() const { return text_; }
   // Makes room for `units` more units (no more than the limit allows), for callers
   // that know the size of what comes: the text then grows without copying.
   void Reserve(uint64_t units) {

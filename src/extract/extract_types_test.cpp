@@ -70,9 +70,9 @@ TEST(TextSink, StopsAtTheLimitAndStaysFull) {
   std::u16string text;
   TextSink sink(text, 4);
   sink.AppendText(u"abcd");
-  EXPECT_FALSE(sink.full());  // full is noticed by the next append
+  EXPECT_FALSE(sink.IsFull());  // full is noticed by the next append
   sink.AppendUnit(u'e');
-  EXPECT_TRUE(sink.full());
+  EXPECT_TRUE(sink.IsFull());
   sink.EndLine();
   sink.AppendCodePoint(U'\U0001F600');
   EXPECT_EQ(text, u"abcd");
@@ -83,13 +83,13 @@ TEST(TextSink, StopsAtTheLimitAndStaysFull) {
   TextSink crossingSink(crossing, 4);
   crossingSink.AppendText(u"ab\r\ncdef");
   EXPECT_EQ(crossing, u"ab\nc");
-  EXPECT_TRUE(crossingSink.full());
+  EXPECT_TRUE(crossingSink.IsFull());
   std::u16string pair;
   TextSink pairSink(pair, 2);
   pairSink.AppendUnits(u"x");
   pairSink.AppendCodePoint(U'\U0001F600');
   EXPECT_EQ(pair, u"x\xD83D");
-  EXPECT_TRUE(pairSink.full());
+  EXPECT_TRUE(pairSink.IsFull());
 }
 
 }  // namespace

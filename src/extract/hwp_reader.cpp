@@ -37,7 +37,7 @@ constexpr std::array<Control, 32> kControls = MakeControlTable();
 void EmitParagraphText(Bytes payload, TextSink& sink) {
   const size_t units = payload.size() / 2;
   const uint8_t* p = payload.data();
-  for (size_t i = 0; i < units && !sink.full();) {
+  for (size_t i = 0; i < units && !sink.IsFull();) {
     char16_t u = char16_t(LoadU16(p + 2 * i));
     if (u >= 32) {
       sink.AppendUnit(u);
@@ -61,7 +61,7 @@ void EmitParagraphText(Bytes payload, TextSink& sink) {
 // boxes, headers and notes sits in further paragraph text records of the same stream.
 void WalkRecords(Bytes section, TextSink& sink) {
   size_t pos = 0;
-  while (section.size() - pos >= 4 && !sink.full()) {
+  while (section.size() - pos >= 4 && !sink.IsFull()) {
     uint32_t header = LoadU32(section.data() + pos);
     pos += 4;
     uint32_t size = header >> 20;
@@ -78,7 +78,7 @@ void WalkRecords(Bytes section, TextSink& sink) {
 
 void EmitPreviewText(Bytes preview, TextSink& sink) {
   const size_t units = preview.size() / 2;
-  for (size_t i = 0; i < units && !sink.full(); ++i) {
+  for (size_t i = 0; i < units && !sink.IsFull(); ++i) {
     char16_t u = char16_t(LoadU16(preview.data() + 2 * i));
     if (u == u'\n') {
       sink.EndLine();
@@ -168,7 +168,7 @@ ExtractOutcome ReadHwp(const CompoundFile& file, ExtractContext& ctx) {
     }
     WalkRecords(records, ctx.sink);
     anyRead = true;
-    if (ctx.sink.full()) break;
+    if (ctx.sink.IsFull()) break;
   }
   return anyRead ? ExtractOutcome::Read : failure;
 }

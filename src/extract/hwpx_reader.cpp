@@ -28,7 +28,7 @@ ExtractOutcome ReadHwpx(const ZipArchive& archive, ExtractContext& context) {
   bool anyRead = false;
   ExtractOutcome lastFailure = ExtractOutcome::Damaged;
   for (const ZipEntry* section : sections) {
-    if (context.sink.full()) break;
+    if (context.sink.IsFull()) break;
     ZipReadResult result = ReadParagraphPart(archive, *section, HwpxElements(), context, buffer);
     if (result == ZipReadResult::Ok) {
       anyRead = true;

@@ -76,7 +76,7 @@ class PdfDocumentReader {
 
  private:
   bool Stopped() const {
-    return context_.sink.full() || runner_.Exhausted() || streams_.PartTooLarge() || streams_.BudgetSpent();
+    return context_.sink.IsFull() || runner_.Exhausted() || streams_.PartTooLarge() || streams_.BudgetSpent();
   }
 
   // A page whose objects are damaged loses its own text, not the document's.
@@ -96,7 +96,7 @@ class PdfDocumentReader {
   void ReadAnnotations(QPDFObjectHandle page) {
     QPDFObjectHandle annotations = page.getKey("/Annots");
     int n = annotations.isArray() ? std::min(annotations.getArrayNItems(), kMaxAnnotations) : 0;
-    for (int i = 0; i < n && !context_.sink.full(); ++i) {
+    for (int i = 0; i < n && !context_.sink.IsFull(); ++i) {
       QPDFObjectHandle a = annotations.getArrayItem(i);
       if (!a.isDictionary()) continue;
       std::string subtype = NameOf(a.getKey("/Subtype"));

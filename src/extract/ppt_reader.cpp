@@ -30,7 +30,7 @@ class RecordWalker {
   // Lengths that run past the enclosing data are cut to it.
   void Walk(Bytes data, int depth) {
     size_t pos = 0;
-    while (data.size() - pos >= kHeaderSize && !sink_.full() && !encrypted_) {
+    while (data.size() - pos >= kHeaderSize && !sink_.IsFull() && !encrypted_) {
       const uint8_t* h = data.data() + pos;
       uint16_t version = LoadU16(h) & 0xF;
       uint16_t type = LoadU16(h + 2);
@@ -41,10 +41,10 @@ class RecordWalker {
       } else if (version == kContainerVersion) {
         if (depth < kMaxDepth) Walk(payload, depth + 1);
       } else if (type == kTextCharsAtom) {
-        for (size_t i = 0; i + 1 < payload.size() && !sink_.full(); i += 2) PutTextUnit(LoadU16(&payload[i]), sink_);
+        for (size_t i = 0; i + 1 < payload.size() && !sink_.IsFull(); i += 2) PutTextUnit(LoadU16(&payload[i]), sink_);
         sink_.EndLine();
       } else if (type == kTextBytesAtom) {
-        for (size_t i = 0; i < payload.size() && !sink_.full(); ++i) PutTextUnit(payload[i], sink_);
+        for (size_t i = 0; i < payload.size() && !sink_.IsFull(); ++i) PutTextUnit(payload[i], sink_);
         sink_.EndLine();
       }
       pos += kHeaderSize + length;

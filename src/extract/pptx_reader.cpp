@@ -12,7 +12,7 @@ ExtractOutcome ReadPptx(const ZipArchive& archive, ExtractContext& context) {
   for (const ZipEntry* notes : archive.ListNumbered("ppt/notesSlides/notesSlide", ".xml")) parts.push_back(notes);
   std::vector<uint8_t> buffer;
   for (const ZipEntry* part : parts) {
-    if (context.sink.full()) break;
+    if (context.sink.IsFull()) break;
     ReadParagraphPart(archive, *part, PptxElements(), context, buffer);
   }
   return ExtractOutcome::Read;

@@ -138,7 +138,7 @@ ExtractOutcome DecodeText(Bytes bytes, ExtractContext& context) {
 bool DecodeMultiByte(uint32_t codePage, Bytes bytes, TextSink& sink) {
   return ConvertMultiByte(codePage, bytes, [&](std::u16string_view wide) {
     sink.AppendText(wide);
-    return !sink.full();
+    return !sink.IsFull();
   });
 }
 
@@ -158,7 +158,7 @@ void DecodeUtf16(Bytes bytes, bool bigEndian, TextSink& sink) {
   std::u16string block;
   size_t hi = bigEndian ? 0 : 1;
   size_t units = bytes.size() / 2;
-  for (size_t first = 0; first < units && !sink.full(); first += kUtf16BlockUnits) {
+  for (size_t first = 0; first < units && !sink.IsFull(); first += kUtf16BlockUnits) {
     size_t count = std::min(kUtf16BlockUnits, units - first);
     block.resize(count);
     const uint8_t* p = bytes.data() + 2 * first;

@@ -240,7 +240,7 @@ class CellWriter {
     RecordReader records(stream);
     BiffRecord rec;
     std::u16string text;
-    while (!sink_.full() && records.Next(rec)) {
+    while (!sink_.IsFull() && records.Next(rec)) {
       bool stringExpected = formulaPending_;
       formulaPending_ = false;
       const Bytes& p = rec.payload;

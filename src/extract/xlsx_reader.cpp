@@ -347,7 +347,7 @@ ExtractOutcome ReadXlsx(const ZipArchive& archive, ExtractContext& context) {
     if (archive.ReadEntry(*sheet, context.limits.maxPartBytes, buffer) != ZipReadResult::Ok) continue;
     SheetWriter(formats, strings, context.sink).Scan(buffer);
     context.sink.EndLine();
-    if (context.sink.full()) break;
+    if (context.sink.IsFull()) break;
   }
   return ExtractOutcome::Read;
 }

@@ -12,7 +12,7 @@ class UnitBuffer {
   explicit UnitBuffer(TextSink& sink) : sink_(sink) {}
   ~UnitBuffer() { Flush(); }
 
-  bool full() const { return sink_.full(); }
+  bool IsFull() const { return sink_.IsFull(); }
   void Unit(char16_t unit) {
     if (count_ == kCapacity) Flush();
     units_[count_++] = unit;
@@ -128,7 +128,7 @@ void DecodeXmlText(std::string_view raw, bool decodeEntities, TextSink& sink) {
   UnitBuffer out(sink);
   const uint8_t* p = reinterpret_cast<const uint8_t*>(raw.data());
   size_t i = 0, n = raw.size();
-  while (i < n && !out.full()) {
+  while (i < n && !out.IsFull()) {
     uint8_t b = p[i];
     // Well-formed three-byte sequences (Hangul, kana, ideographs) take the short way.
     if ((b & 0xF0) == 0xE0 && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {

@@ -53,7 +53,7 @@ void ApplyZip64Extra(Bytes extra, ZipEntry& entry) {
       ByteReader block(extra.subspan(pos + 4, size));
       for (uint64_t* field : {&entry.uncompressedSize, &entry.compressedSize, &entry.localHeaderOffset}) {
         if (*field != 0xFFFFFFFF) continue;
-        if (block.remaining() < 8) break;
+        if (block.Remaining() < 8) break;
         *field = block.U64();
       }
     }

@@ -26,7 +26,7 @@ void AppendDeleteRecord(std::vector<uint8_t>& out, uint32_t id) {
 namespace {
 
 bool ReplayAdd(ByteReader& r, DocumentTable& table, std::u16string& path) {
-  if (r.remaining() < kLogAddRecordFixedBytes - 1) return false;
+  if (r.Remaining() < kLogAddRecordFixedBytes - 1) return false;
   if (r.U32() != table.size()) return false;
   DocEntry e;
   e.size = r.U64();

@@ -81,8 +81,8 @@ class IndexStore {
   // an index of the older form.
   static bool IsIndexFileName(std::u16string_view name, Platform::PathStyle style);
   bool IsReadOnly() const { return readOnly_; }
-  const std::u16string& folder() const { return folder_; }
-  Platform::PathStyle style() const { return style_; }
+  const std::u16string& Folder() const { return folder_; }
+  Platform::PathStyle Style() const { return style_; }
 
   // --- documents (writer thread)
   // Stores a document version with its text and returns its id, replacing (marking

@@ -24,8 +24,8 @@ inline DocRecord Record(std::u16string path, uint64_t size = 100, uint64_t lastW
 // Ids of the live documents with a term equal to `term` (or beginning with it).
 inline std::vector<uint32_t> FindIds(const IndexStore::View& view, std::string_view term, bool prefix = false) {
   Bitmap found(view.DocumentCount());
-  view.LookupTerm(term, prefix, found.words(), found.bitCount());
-  AndNotWords(found.words(), view.DeletedWords());
+  view.LookupTerm(term, prefix, found.Words(), found.BitCount());
+  AndNotWords(found.Words(), view.DeletedWords());
   std::vector<uint32_t> ids;
   found.ForEach([&](size_t id) {
     ids.push_back(uint32_t(id));

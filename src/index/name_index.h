@@ -73,15 +73,15 @@ class NameIndex {
   class Reader {
    public:
     explicit Reader(const NameIndex& index) : index_(index), lock_(index.mutex_) {}
-    const std::vector<FolderNode>& folders() const { return index_.folders_; }
-    const std::vector<NameEntry>& names() const { return index_.names_; }
+    const std::vector<FolderNode>& Folders() const { return index_.folders_; }
+    const std::vector<NameEntry>& Names() const { return index_.names_; }
     std::u16string_view FolderName(uint32_t folder) const;
     std::string_view NameBytes(const NameEntry& entry) const;
     std::optional<uint32_t> ResolveFolder(std::u16string_view path) const;
     // marked[f] is set for `folder` and every folder below it.
     void MarkSubtree(uint32_t folder, std::vector<uint8_t>& marked) const;
     std::u16string FolderPath(uint32_t folder) const;
-    Platform::PathStyle style() const { return index_.style_; }
+    Platform::PathStyle Style() const { return index_.style_; }
 
    private:
     const NameIndex& index_;

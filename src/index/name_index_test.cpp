@@ -13,17 +13,17 @@ using Platform::PathStyle;
 std::vector<std::u16string> Paths(const NameIndex& index) {
   NameIndex::Reader r(index);
   std::vector<std::u16string> out;
-  for (const auto& e : r.names()) {
+  for (const auto& e : r.Names()) {
     if (e.folder == NameIndex::kNone) continue;
     std::string_view bytes = r.NameBytes(e);
-    out.push_back(r.FolderPath(e.folder) + Platform::PathSeparator(r.style()) +
+    out.push_back(r.FolderPath(e.folder) + Platform::PathSeparator(r.Style()) +
                   std::u16string(bytes.begin(), bytes.end()));
   }
   return out;
 }
 
 const NameIndex::NameEntry* Find(const NameIndex::Reader& r, std::string_view name) {
-  for (const auto& e : r.names()) {
+  for (const auto& e : r.Names()) {
     if (e.folder != NameIndex::kNone && r.NameBytes(e) == name) return &e;
   }
   return nullptr;
@@ -85,7 +85,7 @@ TEST(NameIndex, PosixNamesThatAreNotUtf8AreKept) {
   {
     NameIndex::Reader r(index);
     EXPECT_NE(Find(r, "\xB9\xAE\xBC\xAD-report.bin"), nullptr);
-    EXPECT_EQ(r.FolderPath(r.names()[0].folder), u"/old/\xDCC7\xD1B0");
+    EXPECT_EQ(r.FolderPath(r.Names()[0].folder), u"/old/\xDCC7\xD1B0");
   }
   index.PutName(u"/old/\xDCC7\xD1B0/" + name, 7, 8);
   EXPECT_EQ(index.NameCount(), 1u);
@@ -119,17 +119,17 @@ TEST(NameIndex, RemoveFolderStopsAtTheFolderBoundary) {
   NameIndex::Reader r(index);
   auto work = r.ResolveFolder(u"C:\\Work");
   ASSERT_TRUE(work.has_value());
-  EXPECT_EQ(r.folders()[*work].subtree, 0);
-  EXPECT_EQ(r.folders()[*r.ResolveFolder(u"C:\\")].subtree, 1);
+  EXPECT_EQ(r.Folders()[*work].subtree, 0);
+  EXPECT_EQ(r.Folders()[*r.ResolveFolder(u"C:\\")].subtree, 1);
 }
 
 TEST(NameIndex, UncServerAndShareFormOneRoot) {
   NameIndex index(PathStyle::Windows);
   index.PutName(u"\\\\server\\share\\dir\\x.doc", 1, 1);
   NameIndex::Reader r(index);
-  ASSERT_EQ(r.folders().size(), 2u);
+  ASSERT_EQ(r.Folders().size(), 2u);
   EXPECT_EQ(r.FolderName(0), u"\\\\server\\share");
-  EXPECT_EQ(r.folders()[0].parent, NameIndex::kNone);
+  EXPECT_EQ(r.Folders()[0].parent, NameIndex::kNone);
   EXPECT_EQ(r.FolderPath(1), u"\\\\server\\share\\dir");
 }
 
@@ -170,8 +170,8 @@ TEST(NameIndex, HugeSizesAreCapped) {
   NameIndex index(PathStyle::Windows);
   index.PutName(u"C:\\big.bin\\x", ~uint64_t(0), 1);
   NameIndex::Reader r(index);
-  EXPECT_EQ(r.names()[0].size(), (uint64_t(1) << 48) - 1);
-  EXPECT_EQ(r.names()[0].nameBytes(), 1u);
+  EXPECT_EQ(r.Names()[0].size(), (uint64_t(1) << 48) - 1);
+  EXPECT_EQ(r.Names()[0].nameBytes(), 1u);
 }
 
 TEST(NameIndex, ReadersSeeAConsistentIndexWhileNamesArePut) {
@@ -192,9 +192,9 @@ TEST(NameIndex, ReadersSeeAConsistentIndexWhileNamesArePut) {
   while (!done) {
     NameIndex::Reader r(index);
     int32_t live = 0;
-    for (const auto& e : r.names()) live += e.folder != NameIndex::kNone;
+    for (const auto& e : r.Names()) live += e.folder != NameIndex::kNone;
     int32_t rootTotal = 0;
-    for (const auto& f : r.folders()) rootTotal += f.parent == NameIndex::kNone ? f.subtree : 0;
+    for (const auto& f : r.Folders()) rootTotal += f.parent == NameIndex::kNone ? f.subtree : 0;
     ASSERT_EQ(live, rootTotal);
   }
   writer.join();

@@ -29,7 +29,7 @@ Indexer::Impl::Impl(IndexStore* store, NameIndex* names, Platform::Env* env, con
       names_(names),
       env_(env),
       tuning_(tuning),
-      style_(store->style()),
+      style_(store->Style()),
       scope_(style_),
       retry_(NewPathMap<RetryEntry>()),
       churn_(NewPathMap<ChurnEntry>()),

@@ -75,14 +75,14 @@ TEST_F(RealFolderIndexer, FirstPassIndexesEveryDocumentAndName) {
 TEST_F(RealFolderIndexer, AnIndexOfOlderTermRulesIsRebuiltAfterThePass) {
   Write(u"a.txt", "alpha");
   store_.Close();
-  std::u16string manifestPath = Platform::JoinPath(index_.path(), u"manifest.dat", Platform::kHostPathStyle);
+  std::u16string manifestPath = Platform::JoinPath(index_.Path(), u"manifest.dat", Platform::kHostPathStyle);
   std::string bytes;
   ASSERT_EQ(Platform::ReadWholeFile(*env_, manifestPath, &bytes), Platform::IoStatus::Ok);
   std::optional<Manifest> manifest = DecodeManifest(AsBytes(bytes));
   ASSERT_TRUE(manifest);
   manifest->version = 1;
   ASSERT_EQ(Platform::ReplaceFileContents(*env_, manifestPath, EncodeManifest(*manifest)), Platform::IoStatus::Ok);
-  ASSERT_TRUE(store_.Open(index_.path()));
+  ASSERT_TRUE(store_.Open(index_.Path()));
   ASSERT_TRUE(store_.TermsOutdated());
 
   StartAndSettle();
@@ -322,14 +322,14 @@ TEST_F(RealFolderIndexer, UnreadableFileKeepsItsNameAndIsRetriedOnSchedule) {
 TEST_F(RealFolderIndexer, NeverFollowsLinksNorChangesFileTimes) {
   Testing::TempFolder outside;
   auto native = [](const std::u16string& path) { return Platform::ToNativePath(path); };
-  std::u16string secret = Platform::JoinPath(outside.path(), u"secret.txt", Platform::kHostPathStyle);
+  std::u16string secret = Platform::JoinPath(outside.Path(), u"secret.txt", Platform::kHostPathStyle);
   {
     std::unique_ptr<Platform::File> file;
     ASSERT_EQ(env_->OpenFile(secret, {Platform::Access::Write, Platform::Disposition::CreateAlways}, &file),
               Platform::IoStatus::Ok);
     ASSERT_EQ(file->Write(0, "secret", 6), Platform::IoStatus::Ok);
   }
-  ASSERT_EQ(::symlink(native(outside.path()).c_str(), native(Path(u"linked")).c_str()), 0);
+  ASSERT_EQ(::symlink(native(outside.Path()).c_str(), native(Path(u"linked")).c_str()), 0);
   ASSERT_EQ(::symlink(native(secret).c_str(), native(Path(u"alias.txt")).c_str()), 0);
   Write(u"plain.txt", "plain");
   // An old access time, which a read would move forward.

@@ -37,7 +37,7 @@ inline bool HasName(const NameIndex& names, std::u16string_view path, Platform::
   std::optional<uint32_t> folder = reader.ResolveFolder(Platform::ParentOf(path, style));
   if (!folder) return false;
   std::string name = Utf16ToUtf8(Platform::FileNameOf(path, style));
-  for (const auto& entry : reader.names()) {
+  for (const auto& entry : reader.Names()) {
     if (entry.folder == *folder && reader.NameBytes(entry) == name) return true;
   }
   return false;
@@ -47,15 +47,15 @@ class RealFolderIndexer : public ::testing::Test {
  protected:
   static constexpr uint32_t kTimeoutMs = 20000;
 
-  void SetUp() override { ASSERT_TRUE(store_.Open(index_.path())); }
+  void SetUp() override { ASSERT_TRUE(store_.Open(index_.Path())); }
 
   void Make(const IndexerTuning& tuning = FastTuning()) {
     indexer_ = std::make_unique<Indexer>(&store_, &names_, env_, tuning);
   }
   IndexerOptions Options() const {
     IndexerOptions options;
-    options.roots = {root_.path()};
-    options.skipped = {index_.path()};
+    options.roots = {root_.Path()};
+    options.skipped = {index_.Path()};
     return options;
   }
   // Starts with Options() and waits for the first pass to finish.
@@ -71,7 +71,7 @@ class RealFolderIndexer : public ::testing::Test {
     for (char16_t& unit : tail) {
       if (unit == u'/') unit = Platform::PathSeparator(Platform::kHostPathStyle);
     }
-    return Platform::JoinPath(root_.path(), tail, Platform::kHostPathStyle);
+    return Platform::JoinPath(root_.Path(), tail, Platform::kHostPathStyle);
   }
   void MakeFolder(std::u16string_view relative) {
     ASSERT_EQ(env_->CreateFolder(Path(relative)), Platform::IoStatus::Ok);

@@ -204,7 +204,7 @@ class Env {
 class EnvWrapper : public Env {
  public:
   explicit EnvWrapper(Env& target) : target_(target) {}
-  Env& target() const { return target_; }
+  Env& Target() const { return target_; }
 
   IoStatus OpenFile(std::u16string_view path, const OpenOptions& options, std::unique_ptr<File>* file) override {
     return target_.OpenFile(path, options, file);

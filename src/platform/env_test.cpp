@@ -22,7 +22,7 @@ class EnvTest : public testing::TestWithParam<Kind> {
     if (GetParam() == Kind::Host) {
       temp_ = std::make_unique<Testing::TempFolder>();
       env_ = Env::Default();
-      root_ = temp_->path();
+      root_ = temp_->Path();
     } else {
       mem_ = std::make_unique<MemEnv>();
       env_ = mem_.get();

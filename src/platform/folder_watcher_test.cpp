@@ -88,7 +88,7 @@ class FolderWatcherTest : public ::testing::Test {
     for (char16_t& unit : tail) {
       if (unit == u'/') unit = PathSeparator(kHostPathStyle);
     }
-    return JoinPath(root_.path(), tail, kHostPathStyle);
+    return JoinPath(root_.Path(), tail, kHostPathStyle);
   }
   void Write(std::u16string_view relative, std::string_view text) {
     std::unique_ptr<File> file;
@@ -99,7 +99,7 @@ class FolderWatcherTest : public ::testing::Test {
     auto watcher = env_.NewFolderWatcher(std::move(filter));
     EXPECT_TRUE(watcher);
     if (watcher) {
-      EXPECT_TRUE(watcher->AddRoot(root_.path()));
+      EXPECT_TRUE(watcher->AddRoot(root_.Path()));
     }
     return watcher;
   }
@@ -153,16 +153,16 @@ TEST_F(FolderWatcherTest, FoldersComeAndGoWithTheirWatches) {
   Write(u"skipped/b.txt", "b");
   // A moved-in tree is watched below its top; a moved-out one no longer reports.
   Testing::TempFolder outside;
-  std::u16string tree = JoinPath(outside.path(), u"tree", kHostPathStyle);
+  std::u16string tree = JoinPath(outside.Path(), u"tree", kHostPathStyle);
   ASSERT_EQ(env_.CreateFolder(tree), IoStatus::Ok);
   ASSERT_EQ(env_.CreateFolder(JoinPath(tree, u"leaf", kHostPathStyle)), IoStatus::Ok);
   ASSERT_EQ(env_.Move(tree, P(u"tree"), false), IoStatus::Ok);
   EXPECT_TRUE(listener.Saw(P(u"tree"), true));
   Write(u"tree/leaf/c.txt", "c");
   EXPECT_TRUE(listener.Saw(P(u"tree/leaf/c.txt"), true));
-  ASSERT_EQ(env_.Move(P(u"before"), JoinPath(outside.path(), u"gone", kHostPathStyle), false), IoStatus::Ok);
+  ASSERT_EQ(env_.Move(P(u"before"), JoinPath(outside.Path(), u"gone", kHostPathStyle), false), IoStatus::Ok);
   EXPECT_TRUE(listener.Saw(P(u"before"), false));
-  std::ofstream(ToNativePath(JoinPath(outside.path(), u"gone/deep/d.txt", kHostPathStyle))) << "d";
+  std::ofstream(ToNativePath(JoinPath(outside.Path(), u"gone/deep/d.txt", kHostPathStyle))) << "d";
   Write(u"marker.txt", "m");
   EXPECT_TRUE(listener.Saw(P(u"marker.txt"), true));
   EXPECT_FALSE(listener.SawAnything(P(u"skipped/b.txt")));
@@ -182,7 +182,7 @@ TEST_F(FolderWatcherTest, AnOverflowingQueueIsReportedAsLost) {
   ASSERT_TRUE(watcher);
   // Nobody reads while the burst happens, so the kernel's queue overflows.
   for (int i = 0; i <= events; ++i) {
-    std::ofstream(ToNativePath(root_.path()) + "/f" + std::to_string(i));
+    std::ofstream(ToNativePath(root_.Path()) + "/f" + std::to_string(i));
   }
   Listener listener(*watcher);
   EXPECT_TRUE(listener.Lost());

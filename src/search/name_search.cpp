@@ -113,7 +113,7 @@ std::optional<std::vector<std::string>> Utf8Extensions(const SearchRequest& requ
 
 // The words found in each folder's own name, tested once per folder.
 std::vector<uint64_t> FolderMatches(const NameIndex::Reader& reader, const Words& words, std::u16string& scratch) {
-  const auto& folders = reader.folders();
+  const auto& folders = reader.Folders();
   std::vector<uint64_t> folderMatch(folders.size(), 0);
   for (uint32_t f = 0; f < folders.size(); ++f) {
     if (folders[f].parent == NameIndex::kNone || folders[f].subtree <= 0) continue;
@@ -131,7 +131,7 @@ std::vector<uint64_t> FolderMatches(const NameIndex::Reader& reader, const Words
 std::vector<Accepted> AcceptNames(const NameIndex::Reader& reader, const Words& words, const SearchRequest& request,
                                   const std::vector<std::string>& extensions, const std::vector<uint8_t>& inScope,
                                   const std::vector<uint64_t>& folderMatch, std::u16string& scratch) {
-  const auto& names = reader.names();
+  const auto& names = reader.Names();
   const uint64_t from = request.modifiedFrom, to = request.modifiedTo;
   std::vector<Accepted> accepted;
   for (uint32_t slot = 0; slot < names.size(); ++slot) {
@@ -167,7 +167,7 @@ std::vector<Accepted> AcceptNames(const NameIndex::Reader& reader, const Words& 
 class FolderPaths {
  public:
   explicit FolderPaths(const NameIndex::Reader& reader)
-      : reader_(reader), paths_(reader.folders().size()), have_(reader.folders().size(), 0) {}
+      : reader_(reader), paths_(reader.Folders().size()), have_(reader.Folders().size(), 0) {}
   const std::u16string& operator()(uint32_t f) {
     if (!have_[f]) {
       paths_[f] = reader_.FolderPath(f);
@@ -185,7 +185,7 @@ class FolderPaths {
 // Puts the first `k` of `accepted` in the request's order.
 void OrderFirst(const NameIndex::Reader& reader, std::vector<Accepted>& accepted, size_t k,
                 const SearchRequest& request, FolderPaths& folderPath) {
-  const auto& names = reader.names();
+  const auto& names = reader.Names();
   auto nameOf = [&](uint32_t slot) { return reader.NameBytes(names[slot]); };
   const bool asc = request.ascending;
   // Ties under a column key: name ascending, then the lower slot, whatever the direction.
@@ -241,10 +241,10 @@ void OrderFirst(const NameIndex::Reader& reader, std::vector<Accepted>& accepted
 // The hits of the first `k` accepted names.
 std::vector<Hit> HitsOf(const NameIndex::Reader& reader, const std::vector<Accepted>& accepted, size_t k,
                         FolderPaths& folderPath) {
-  const auto& names = reader.names();
+  const auto& names = reader.Names();
   std::vector<Hit> hits;
   hits.reserve(k);
-  char16_t sep = Platform::PathSeparator(reader.style());
+  char16_t sep = Platform::PathSeparator(reader.Style());
   for (size_t i = 0; i < k; ++i) {
     const auto& entry = names[accepted[i].slot];
     Hit hit;
@@ -274,7 +274,7 @@ SearchResult SearchNames(const NameIndex& index, const ParsedQuery& query, const
   std::vector<uint8_t> inScope;
   if (!request.folder.empty()) {
     auto scope = reader.ResolveFolder(request.folder);
-    if (!scope || reader.folders()[*scope].subtree == 0) return result;
+    if (!scope || reader.Folders()[*scope].subtree == 0) return result;
     reader.MarkSubtree(*scope, inScope);
   }
 

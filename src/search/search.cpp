@@ -28,7 +28,7 @@ Bitmap AllTokens(const IndexStore::View& view, const std::vector<QueryToken>& to
   result.SetAll();
   for (const QueryToken& token : tokens) {
     scratch.ClearAll();
-    view.LookupTerm(token.text, token.prefix, scratch.words(), n);
+    view.LookupTerm(token.text, token.prefix, scratch.Words(), n);
     result.And(scratch);
   }
   return result;
@@ -268,7 +268,7 @@ SearchResult Search(const IndexStore& store, const ParsedQuery& query, const Sea
   const size_t n = view.DocumentCount();
   if (query.groups.empty() || n == 0) return result;
 
-  const PathParts parts{store.style()};
+  const PathParts parts{store.Style()};
   Bitmap scratch(n);
   Bitmap candidates(n);
   candidates.SetAll();
@@ -308,7 +308,7 @@ SearchResult Search(const IndexStore& store, const ParsedQuery& query, const Sea
     }
   }
   std::span<const uint64_t> deleted = view.DeletedWords();
-  AndNotWords(candidates.words(), deleted.subspan(0, std::min(deleted.size(), candidates.wordCount())));
+  AndNotWords(candidates.Words(), deleted.subspan(0, std::min(deleted.size(), candidates.WordCount())));
 
   std::vector<uint32_t> ids;
   candidates.ForEach([&](size_t id) {

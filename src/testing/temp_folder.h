@@ -15,8 +15,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::u16string& path() const { return path_; }
-  // path() joined with `name` by the host's separator.
+  const std::u16string& Path() const { return path_; }
+  // Path() joined with `name` by the host's separator.
   std::u16string Join(std::u16string_view name) const;
 
  private:

@@ -65,7 +65,7 @@ void FilterComboBox::OnRenderOverlay(Toolkit::Canvas& canvas) {
 SearchWindow::SearchWindow(SearchWindowServices services)
     : services_(std::move(services)),
       settings_(*services_.settings),
-      rows_(services_.store ? services_.store->style() : Platform::kHostPathStyle),
+      rows_(services_.store ? services_.store->Style() : Platform::kHostPathStyle),
       commands_(
           *services_.shell, [this] { return NowMs(); },
           [this](std::u16string_view line) { Trace(std::u16string(line)); }, services_.automation) {
@@ -594,7 +594,7 @@ void SearchWindow::RefreshStatus() {
   input.status = status;
   input.firstPassRecorded = settings_.firstPassDone;
   input.saveFailed = services_.store->SaveFailed();
-  input.indexFolder = services_.store->folder();
+  input.indexFolder = services_.store->Folder();
   std::u16string text = StatusText(input);
   if (text != statusLabel_->text()) statusLabel_->SetText(text);
 

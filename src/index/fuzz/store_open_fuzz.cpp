@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         paths.push_back(view.MakeHit(id).path);
       }
       Bitmap found(view.DocumentCount());
-      view.LookupTerm("a", true, found.words(), found.bitCount());
+      view.LookupTerm("a", true, found.Words(), found.BitCount());
     }
     for (const auto& path : paths) store.LookupPath(path);
     store.ForEachDocument([](const Hit&) {});

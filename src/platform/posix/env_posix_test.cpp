@@ -18,13 +18,13 @@ namespace {
 
 TEST(PosixEnv, LinksAreReportedAsLinksAndNeverAsTheirTargets) {
   Testing::TempFolder temp;
-  std::string root = ToNativePath(temp.path());
+  std::string root = ToNativePath(temp.Path());
   ASSERT_EQ(::mkdir((root + "/real").c_str(), 0755), 0);
   std::ofstream(root + "/file.txt") << "text";
   ASSERT_EQ(::symlink((root + "/real").c_str(), (root + "/folder-link").c_str()), 0);
   ASSERT_EQ(::symlink((root + "/file.txt").c_str(), (root + "/file-link.txt").c_str()), 0);
   std::map<std::u16string, FileInfo> seen;
-  ASSERT_EQ(Env::Default()->ListFolder(temp.path(),
+  ASSERT_EQ(Env::Default()->ListFolder(temp.Path(),
                                        [&](const DirEntry& e) {
                                          seen[e.name] = e.info;
                                          return true;
@@ -43,7 +43,7 @@ TEST(PosixEnv, LinksAreReportedAsLinksAndNeverAsTheirTargets) {
 
 TEST(PosixEnv, RemoveTreeRemovesLinksWithoutEnteringThem) {
   Testing::TempFolder temp;
-  std::string root = ToNativePath(temp.path());
+  std::string root = ToNativePath(temp.Path());
   ASSERT_EQ(::mkdir((root + "/outside").c_str(), 0755), 0);
   std::ofstream(root + "/outside/keep.txt") << "keep";
   ASSERT_EQ(::mkdir((root + "/tree").c_str(), 0755), 0);
@@ -72,7 +72,7 @@ TEST(PosixEnv, OnlyPlainFilesOpen) {
   EXPECT_EQ(Env::Default()->OpenFile(temp.Join(u"pipe.txt"), {}, &file), IoStatus::InvalidArgument);
   std::unique_ptr<MappedFile> view;
   EXPECT_EQ(Env::Default()->MapFile(temp.Join(u"pipe.txt"), &view), IoStatus::InvalidArgument);
-  EXPECT_EQ(Env::Default()->OpenFile(temp.path(), {}, &file), IoStatus::InvalidArgument);
+  EXPECT_EQ(Env::Default()->OpenFile(temp.Path(), {}, &file), IoStatus::InvalidArgument);
 }
 
 TEST(PosixEnv, PseudoFileSystemMountsAreNotEntered) {
