@@ -16,13 +16,16 @@
 #include <windows.h>  // first: the headers below need its types
 
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
+#include "base/utf.h"
 #include "index/index_store.h"
 #include "index/name_index.h"
 #include "platform/env.h"
@@ -43,6 +46,20 @@ using namespace Corvan::Search::App;
 namespace {
 
 constexpr uint64_t kHour = 36000000000ull;
+
+// The arguments in UTF-8, read from the wide command line: argv holds them in the
+// ANSI code page, where Korean and Japanese queries turn into question marks.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> out;
+  for (int i = 0; wide && i < count; ++i) {
+    std::wstring_view w = wide[i];
+    out.push_back(Corvan::Utf16ToUtf8(std::u16string(w.begin(), w.end())));
+  }
+  LocalFree(wide);
+  return out;
+}
 
 std::u16string FromUtf8(const char* s) {
   int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
@@ -84,7 +101,9 @@ class DemoWindow : public Widget::Window {};
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  const std::vector<std::string> args = Arguments();
+  const int argc = int(args.size());
   std::optional<Widget::UiLanguage> language;
   std::optional<Widget::ThemeChoice> themeChoice;
   Widget::WindowOptions options;
@@ -93,8 +112,8 @@ int main(int argc, char** argv) {
   std::u16string query = u"budget";
   bool exitWhenReady = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    const char* next = i + 1 < argc ? argv[i + 1] : "";
+    const std::string& arg = args[size_t(i)];
+    const char* next = i + 1 < argc ? args[size_t(i) + 1].c_str() : "";
     if (arg == "--lang") {
       std::string v = next;
       language = v == "ko"   ? Widget::UiLanguage::Korean
