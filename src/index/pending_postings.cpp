@@ -130,15 +130,19 @@ uint32_t PendingPostings::Insert(std::string_view term, uint64_t hash, uint32_t 
   }
 }
 
-void PendingPostings::Grow() {
-  decltype(slots_) slots(slots_.size() * 2, Slot{});
-  const size_t mask = slots.size() - 1;
+// Puts `slot` in the first free place of `slots` from its term's home.
+void PendingPostings::Place(std::vector<Slot>& slots, const Slot& slot) const {
   char shortTerm[8];
+  const size_t mask = slots.size() - 1;
+  size_t i = size_t(HashBytes(Term(slot.number - 1, shortTerm))) & mask;
+  while (slots[i].number != 0) i = (i + 1) & mask;
+  slots[i] = slot;
+}
+
+void PendingPostings::Grow() {
+  std::vector<Slot> slots(slots_.size() * 2, Slot{});
   for (const Slot& s : slots_) {
-    if (s.number == 0) continue;
-    size_t i = size_t(HashBytes(Term(s.number - 1, shortTerm))) & mask;
-    while (slots[i].number != 0) i = (i + 1) & mask;
-    slots[i] = s;
+    if (s.number != 0) Place(slots, s);
   }
   slots_.swap(slots);
 }
@@ -154,29 +158,19 @@ void PendingPostings::ReleaseTable() {
 void PendingPostings::EnsureTable() {
   if (!slots_.empty()) return;
   slots_.assign(tableSlots_, Slot{});
-  const size_t mask = slots_.size() - 1;
-  char shortTerm[8];
-  for (uint32_t number = 0; number < terms_.size(); ++number) {
-    size_t i = size_t(HashBytes(Term(number, shortTerm))) & mask;
-    while (slots_[i].number != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{terms_[number].head, number + 1, 0};
+  std::vector<uint32_t> lastDoc(terms_.size(), 0);
+  if (!runs_.empty()) {
+    const uint32_t from = runs_.size() > 1 ? runs_[runs_.size() - 2].end : 0;
+    for (uint32_t p = from; p < runs_.back().end; ++p) lastDoc[postings_[p]] = runs_.back().id + 1;
   }
-  if (runs_.empty()) return;
-  const uint32_t from = runs_.size() > 1 ? runs_[runs_.size() - 2].end : 0;
-  for (uint32_t p = from; p < runs_.back().end; ++p) {
-    size_t i = size_t(HashBytes(Term(postings_[p], shortTerm))) & mask;
-    while (slots_[i].number != postings_[p] + 1) i = (i + 1) & mask;
-    slots_[i].lastDoc = runs_.back().id + 1;
+  for (uint32_t number = 0; number < terms_.size(); ++number) {
+    Place(slots_, Slot{terms_[number].head, number + 1, lastDoc[number]});
   }
 }
 
 // The memory stays for the next round of documents, which will need as much.
 void PendingPostings::Clear() {
-  if (slots_.empty()) {
-    slots_.assign(tableSlots_, Slot{});
-  } else {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-  }
+  std::fill(slots_.begin(), slots_.end(), Slot{});  // a released table is remade by the next add
   terms_.clear();
   bytes_.clear();
   postings_.clear();

@@ -34,7 +34,7 @@ class PendingPostings {
   void AddTerms(uint32_t id, std::string_view bytes, std::span<const uint32_t> ends);
   void Clear();
   // Frees the term table, which only adding needs, while a flush sorts and writes the
-  // postings; the next Add or Clear makes it again.
+  // postings; the next Add makes it again.
   void ReleaseTable();
 
   size_t TermCount() const { return terms_.size(); }
@@ -77,6 +77,7 @@ class PendingPostings {
   uint32_t Insert(std::string_view term, uint64_t hash, uint32_t id);
   static constexpr uint32_t kRepeat = UINT32_MAX;
   void StartDocument(uint32_t id);
+  void Place(std::vector<Slot>& slots, const Slot& slot) const;
   void Grow();
   void EnsureTable();
   // The terms in byte order, and for each its ids: ids[starts[i]..starts[i+1]) belong

@@ -145,6 +145,22 @@ TEST(SegmentWriter, ManyTermsSpillTheirTableAndStringsAndStillGiveTheLayout) {
   EXPECT_FALSE(env.Exists(u"/seg-4.dat.strings.tmp"));
 }
 
+// Only a damaged input gives a term this long, but the writer must still keep it whole
+// and in place, around terms held in its buffer.
+TEST(SegmentWriter, ATermLongerThanItsBufferIsWrittenWhole) {
+  const std::vector<TermIds> terms = {{"a", {1}},
+                                      {"b" + std::string(kSegmentWriteBytes + 0x20000, 'x'), {2, 3}},
+                                      {"c", {4}}};
+  MemEnv env;
+  SegmentWriter writer(env, u"/seg-5.dat");
+  ASSERT_TRUE(writer.Create());
+  for (const auto& t : terms) ASSERT_TRUE(writer.Add(t.term, t.ids));
+  ASSERT_TRUE(writer.Finish());
+  std::string written;
+  ASSERT_TRUE(env.GetFileContents(u"/seg-5.dat", &written));
+  EXPECT_TRUE(written == HandSegment(terms).Bytes());
+}
+
 TEST(SegmentWriter, AFailedWriteFailsTheFinish) {
   MemEnv env;
   SegmentWriter writer(env, u"/seg-3.dat");

@@ -18,12 +18,14 @@ SegmentWriter::Spill::~Spill() {
   }
 }
 
+// Opens the scratch file when it is first needed and writes out what is held.
 StoreStatus SegmentWriter::Spill::WriteOut() {
   if (!file_) {
     Platform::OpenOptions options{Platform::Access::ReadWrite, Platform::Disposition::CreateAlways,
                                   Platform::Share::None, true};
     if (IoStatus s = env_.OpenFile(path_, options, &file_); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
   }
+  if (used_ == 0) return {};
   if (IoStatus s = file_->Write(spilled_, buffer_.get(), used_); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
   spilled_ += used_;
   used_ = 0;
@@ -33,18 +35,7 @@ StoreStatus SegmentWriter::Spill::WriteOut() {
 // Bytes that do not fit beside what is held (only a damaged input's term can be that
 // long): what is held goes out first, then they are written as they are.
 StoreStatus SegmentWriter::Spill::AppendLarge(const void* data, size_t n) {
-  if (used_ > 0) {
-    if (StoreStatus s = WriteOut(); !s.ok()) return s;
-  }
-  if (n <= kSpillRoom) {
-    std::memcpy(buffer_.get(), data, n);
-    used_ = n;
-    return used_ < kSegmentWriteBytes ? StoreStatus() : WriteOut();
-  }
-  if (!file_) {
-    // WriteOut opens the scratch file; with nothing held it writes nothing.
-    if (StoreStatus s = WriteOut(); !s.ok()) return s;
-  }
+  if (StoreStatus s = WriteOut(); !s.ok()) return s;
   if (IoStatus s = file_->Write(spilled_, data, n); s != IoStatus::Ok) return StoreStatus::Io(s, path_);
   spilled_ += n;
   return {};
