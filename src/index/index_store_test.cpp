@@ -38,6 +38,17 @@ Manifest ReadManifest(const MemEnv& env, std::u16string_view folder = kFolder) {
   return DecodeManifest(AsBytes(bytes)).value_or(Manifest{0xFFFFFFFF});
 }
 
+// Text that LZ4 cannot shrink much: units from a fixed pseudo-random sequence.
+std::u16string IncompressibleText(size_t bytes) {
+  std::u16string text(bytes / 2, u'\0');
+  uint32_t x = 12345;
+  for (char16_t& u : text) {
+    x = x * 1103515245u + 12345u;
+    u = char16_t(0x4E00 + (x >> 16) % 0x5000);
+  }
+  return text;
+}
+
 std::u16string At(std::u16string_view name) { return std::u16string(kFolder) + u"/" + std::u16string(name); }
 
 class IndexStoreTest : public ::testing::Test {
@@ -87,6 +98,9 @@ TEST_F(IndexStoreTest, StoresLooksUpEnumeratesAndReadsDocuments) {
   EXPECT_EQ(ids, (std::vector<uint32_t>{0, 2}));
   EXPECT_EQ(store_.LiveCount(), 2);
   EXPECT_EQ(store_.DeadCount(), 1u);
+  EXPECT_EQ(FileBytes(env_, At(u"text.dat")), "");  // the texts wait in memory for the flush
+  store_.Flush();
+  EXPECT_EQ(store_.GetText(0), u"annual report 2024");
   const uint64_t textBytes = FileBytes(env_, At(u"text.dat")).size();
   EXPECT_EQ(store_.TextBytes(), textBytes);
   IndexStore::View view(store_);
@@ -326,7 +340,8 @@ TEST_F(IndexStoreTest, AFailedSaveKeepsItsReasonAndFile) {
   EXPECT_TRUE(store_.LastSaveError().ok());
 
   env_.SetCapacity(0);
-  EXPECT_EQ(Add(u"/a/2.txt", u"beta"), kNoDocument);
+  // A text too large for the write buffer goes to the file at once.
+  EXPECT_EQ(Add(u"/a/2.txt", IncompressibleText(TextStore::kBufferBytes)), kNoDocument);
   EXPECT_EQ(store_.LastSaveError().io(), IoStatus::DiskFull);
   EXPECT_EQ(store_.LastSaveError().file(), At(u"text.dat"));
   env_.SetCapacity(UINT64_MAX);
@@ -413,6 +428,54 @@ TEST_F(IndexStoreTest, EightSegmentsAreMergedWithoutDeletedIds) {
   EXPECT_NE(merged.Term(merged.LowerBound(Word(1))), Word(1));  // only the removed document had it
 }
 
+// Rewrites a segment file of today's form in the older one, whose entries also hold
+// both lengths and the document frequency.
+std::string AsVersion1Segment(const std::string& today) {
+  const auto* data = reinterpret_cast<const uint8_t*>(today.data());
+  const uint32_t count = LoadU32(data + 8);
+  const uint64_t tableOffset = LoadU64(data + 16), stringsOffset = LoadU64(data + 24);
+  std::vector<uint8_t> out(data, data + tableOffset);
+  StoreU32(out.data() + 4, 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = data + tableOffset + 12 * i;
+    const uint64_t offset = LoadU64(e), end = i + 1 < count ? LoadU64(e + 12) : stringsOffset;
+    const uint32_t string = LoadU32(e + 8);
+    const uint32_t stringEnd = i + 1 < count ? LoadU32(e + 20) : uint32_t(tableOffset - stringsOffset);
+    const uint8_t* list = data + offset;
+    uint32_t frequency = 0;
+    GetVarint32(&list, data + end, frequency);
+    PutU64(out, offset);
+    PutU32(out, uint32_t(end - offset));
+    PutU32(out, string);
+    PutU32(out, stringEnd - string);
+    PutU32(out, frequency);
+  }
+  return std::string(out.begin(), out.end());
+}
+
+TEST_F(IndexStoreTest, SegmentsOfTheOlderFormAreReadAndMergedIntoTodays) {
+  for (uint32_t i = 0; i < 7; ++i) {
+    Add(u"/a/" + Word16(i), u"common " + Word16(i));
+    store_.Flush();
+  }
+  store_.Close();
+  for (char16_t n = u'1'; n <= u'7'; ++n) {
+    const std::u16string path = At(u"seg-" + std::u16string(1, n) + u".dat");
+    env_.PutFile(path, AsVersion1Segment(FileBytes(env_, path)));
+  }
+  ASSERT_TRUE(store_.Open(kFolder));
+  EXPECT_EQ(FindPaths(store_, "common").size(), 7u);
+  EXPECT_EQ(FindPaths(store_, Word(3)), (std::set<std::u16string>{u"/a/" + Word16(3)}));
+  Add(u"/a/" + Word16(7), u"common " + Word16(7));
+  store_.Flush();  // the eighth segment: all are merged
+  ASSERT_EQ(ReadManifest(env_).segments, std::vector<uint32_t>{9});
+  EXPECT_EQ(LoadU32(reinterpret_cast<const uint8_t*>(FileBytes(env_, At(u"seg-9.dat")).data()) + 4), kSegmentVersion);
+  EXPECT_EQ(FindPaths(store_, "common").size(), 8u);
+  IndexStore::View view(store_);
+  const Segment& merged = *view.Segments()[0];
+  EXPECT_EQ(merged.DocumentFrequency(merged.LowerBound("common")), 8u);
+}
+
 TEST_F(IndexStoreTest, AFailedSegmentWriteKeepsThePendingPostings) {
   Add(u"/a/1.txt", u"alpha");
   env_.FailMutation(1, IoStatus::DiskFull);  // creating seg-1.dat.tmp
@@ -440,25 +503,28 @@ TEST_F(IndexStoreTest, AFullDiskFailsAddsAndFlushesUntilThereIsRoomAgain) {
     return true;
   });
   env_.SetCapacity(used + 300);
-  std::u16string big;
-  for (uint32_t i = 0; i < 400; ++i) big += Word16(i * 7919) + u" ";
-  EXPECT_EQ(Add(u"/a/big.txt", big), kNoDocument);
-  EXPECT_TRUE(store_.SaveFailed());
-  EXPECT_FALSE(store_.LookupPath(u"/a/big.txt"));
-  EXPECT_NE(Add(u"/a/2.txt", u"beta"), kNoDocument);
+  // Texts wait in a buffer, so adding fails only once it is full and cannot be written.
   std::vector<bool> stored;
-  for (uint32_t i = 0; i < 40; ++i) stored.push_back(Add(u"/b/" + Word16(i), Word16(i + 1000)) != kNoDocument);
+  std::vector<std::u16string> texts;
+  for (uint32_t i = 0; i < 8; ++i) {
+    texts.push_back(Word16(i + 1000) + u" " + IncompressibleText(0x30000));
+    stored.push_back(Add(u"/b/" + Word16(i), texts.back()) != kNoDocument);
+  }
+  ASSERT_TRUE(stored.front());
   ASSERT_FALSE(stored.back());  // the disk filled up on the way
+  EXPECT_TRUE(store_.SaveFailed());
   store_.Flush();
   EXPECT_TRUE(store_.SaveFailed());
+  EXPECT_NE(Add(u"/a/2.txt", u"beta"), kNoDocument);
   env_.SetCapacity(UINT64_MAX);
   store_.Flush();
   EXPECT_FALSE(store_.SaveFailed());
   Reopen();
   EXPECT_EQ(FindPaths(store_, "beta").size(), 1u);
-  for (uint32_t i = 0; i < 40; ++i) {
+  for (uint32_t i = 0; i < stored.size(); ++i) {
     EXPECT_EQ(FindPaths(store_, Word(i + 1000)).size(), stored[i] ? 1u : 0u) << i;
     EXPECT_EQ(store_.LookupPath(u"/b/" + Word16(i)).has_value(), stored[i]) << i;
+    if (stored[i]) EXPECT_TRUE(store_.GetText(store_.LookupPath(u"/b/" + Word16(i))->id) == texts[i]) << i;
   }
 }
 

@@ -20,8 +20,12 @@
 namespace Corvan::Search {
 
 constexpr size_t kSegmentHeaderBytes = 32;
-constexpr size_t kSegmentEntryBytes = 24;
-constexpr uint32_t kSegmentVersion = 1;
+// A term's entry holds where its postings and its string start; both end where the
+// next term's begin. Segments of version 1 (24-byte entries) also held both lengths
+// and the document frequency; they are still read.
+constexpr size_t kSegmentEntryBytes = 12;
+constexpr size_t kSegmentEntryBytesV1 = 24;
+constexpr uint32_t kSegmentVersion = 2;
 inline constexpr char kSegmentMagic[4] = {'C', 'S', 'G', '1'};
 
 // Term order: bytes compared unsigned, a proper prefix before the longer term.
@@ -41,6 +45,7 @@ class Segment {
   std::string_view Term(uint32_t i) const;
   // The postings list of entry `i`, empty when it lies outside the postings area.
   Bytes Postings(uint32_t i) const;
+  // The number of ids in the list of entry `i` (0 when it cannot be read).
   uint32_t DocumentFrequency(uint32_t i) const;
 
   // Sets the bit of every id (below bitCount) of every entry whose term equals
@@ -51,13 +56,15 @@ class Segment {
 
  private:
   Segment() = default;
-  const uint8_t* EntryAt(uint32_t i) const { return data_.data() + tableOffset_ + uint64_t(i) * kSegmentEntryBytes; }
+  const uint8_t* EntryAt(uint32_t i) const { return data_.data() + tableOffset_ + uint64_t(i) * entryBytes_; }
+  bool Compact() const { return entryBytes_ == kSegmentEntryBytes; }
 
   std::unique_ptr<Platform::MappedFile> view_;
   Bytes data_;
   uint32_t termCount_ = 0;
   uint64_t tableOffset_ = 0;
   uint64_t stringsOffset_ = 0;
+  size_t entryBytes_ = kSegmentEntryBytes;
 };
 
 }  // namespace Corvan::Search

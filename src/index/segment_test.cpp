@@ -18,7 +18,8 @@ struct TermIds {
   std::vector<uint32_t> ids;
 };
 
-// A segment file laid out by hand: header, postings, strings, table.
+// A segment file laid out by hand: header, postings, strings, table; today's form, or
+// with version 1 the older one whose entries also hold both lengths and the frequency.
 struct HandSegment {
   struct Entry {
     uint64_t postingsOffset;
@@ -38,9 +39,9 @@ struct HandSegment {
     }
   }
 
-  std::string Bytes() const {
+  std::string Bytes(uint32_t version = kSegmentVersion) const {
     std::vector<uint8_t> out = {'C', 'S', 'G', '1'};
-    PutU32(out, 1);
+    PutU32(out, version);
     PutU32(out, uint32_t(entries.size()));
     PutU32(out, 0);
     PutU64(out, 32 + postings.size() + strings.size());
@@ -49,6 +50,10 @@ struct HandSegment {
     out.insert(out.end(), strings.begin(), strings.end());
     for (const Entry& e : entries) {
       PutU64(out, e.postingsOffset);
+      if (version == kSegmentVersion) {
+        PutU32(out, e.stringOffset);
+        continue;
+      }
       PutU32(out, e.postingsLength);
       PutU32(out, e.stringOffset);
       PutU32(out, e.stringLength);
@@ -72,20 +77,23 @@ std::vector<uint32_t> Lookup(const Segment& segment, std::string_view token, boo
   return ids;
 }
 
-TEST(Segment, OpensAHandBuiltFileAndLooksUpTerms) {
-  MemEnv env;
-  env.PutFile(u"/seg-1.dat", HandSegment(kTerms).Bytes());
-  auto segment = Segment::Open(env, u"/seg-1.dat");
-  ASSERT_TRUE(segment);
-  ASSERT_EQ(segment->TermCount(), 4u);
-  EXPECT_EQ(segment->Term(1), "reporting");
-  EXPECT_EQ(segment->DocumentFrequency(1), 2u);
-  EXPECT_EQ(Lookup(*segment, "report", false), (std::vector<uint32_t>{1, 4, 9}));
-  EXPECT_EQ(Lookup(*segment, "report", true), (std::vector<uint32_t>{1, 2, 3, 4, 9}));
-  EXPECT_EQ(Lookup(*segment, "reporti", true), (std::vector<uint32_t>{2, 9}));
-  EXPECT_EQ(Lookup(*segment, "reporti", false), (std::vector<uint32_t>{}));
-  EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{0, 200}));
-  EXPECT_EQ(Lookup(*segment, "zzz", true), (std::vector<uint32_t>{}));
+TEST(Segment, OpensAHandBuiltFileOfEitherVersionAndLooksUpTerms) {
+  for (uint32_t version : {1u, kSegmentVersion}) {
+    SCOPED_TRACE(version);
+    MemEnv env;
+    env.PutFile(u"/seg-1.dat", HandSegment(kTerms).Bytes(version));
+    auto segment = Segment::Open(env, u"/seg-1.dat");
+    ASSERT_TRUE(segment);
+    ASSERT_EQ(segment->TermCount(), 4u);
+    EXPECT_EQ(segment->Term(1), "reporting");
+    EXPECT_EQ(segment->DocumentFrequency(1), 2u);
+    EXPECT_EQ(Lookup(*segment, "report", false), (std::vector<uint32_t>{1, 4, 9}));
+    EXPECT_EQ(Lookup(*segment, "report", true), (std::vector<uint32_t>{1, 2, 3, 4, 9}));
+    EXPECT_EQ(Lookup(*segment, "reporti", true), (std::vector<uint32_t>{2, 9}));
+    EXPECT_EQ(Lookup(*segment, "reporti", false), (std::vector<uint32_t>{}));
+    EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{0, 200}));
+    EXPECT_EQ(Lookup(*segment, "zzz", true), (std::vector<uint32_t>{}));
+  }
 }
 
 TEST(SegmentWriter, WritesExactlyTheHandLayout) {
@@ -125,7 +133,7 @@ TEST(SegmentWriter, WritesPostingsBeyondItsBufferInPieces) {
 
 TEST(SegmentWriter, ManyTermsSpillTheirTableAndStringsAndStillGiveTheLayout) {
   std::vector<TermIds> terms;
-  for (uint32_t i = 0; i < 200000; ++i) {  // a table of 4.8 MB
+  for (uint32_t i = 0; i < 400000; ++i) {  // a table of 4.8 MB
     char term[16];
     std::snprintf(term, sizeof term, "t%07u", i);
     terms.push_back({term, {i, i + 7}});
@@ -196,6 +204,7 @@ TEST(Segment, RefusesFilesThatAreNotWellFormed) {
       {"table offset beyond the file", withU64(16, good.size() + 1)},
       {"table offset near 2^64", withU64(16, ~uint64_t(0) - 8)},
       {"strings offset above the table offset", withU64(24, tableOffset + 1)},
+      {"version 1, whose table is twice as large", withU32(4, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,12 +221,12 @@ TEST(Segment, RefusesFilesThatAreNotWellFormed) {
 }
 
 TEST(Segment, ADamagedEntryContributesNothingAndTheWalkGoesOn) {
-  HandSegment hand(kTerms);
-  hand.entries[0].postingsOffset = 8;                                   // inside the header
+  HandSegment hand(kTerms);            // in the older form, where each entry has its own lengths
+  hand.entries[0].postingsOffset = 8;  // inside the header
   hand.entries[1].postingsLength = uint32_t(hand.postings.size()) + 1;  // overruns the strings
   hand.entries[3].stringOffset = 1000;                                  // term outside the strings
   MemEnv env;
-  env.PutFile(u"/seg.dat", hand.Bytes());
+  env.PutFile(u"/seg.dat", hand.Bytes(1));
   auto segment = Segment::Open(env, u"/seg.dat");
   ASSERT_TRUE(segment);
   EXPECT_TRUE(segment->Postings(0).empty());
@@ -225,6 +234,29 @@ TEST(Segment, ADamagedEntryContributesNothingAndTheWalkGoesOn) {
   EXPECT_EQ(segment->Term(3), "");
   EXPECT_EQ(Lookup(*segment, "report", true), (std::vector<uint32_t>{3}));
   EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{}));
+}
+
+// Today's entries end where the next one starts, so a damaged start also spoils the
+// entry before it; neither may be read outside its area.
+TEST(Segment, ADamagedCompactEntryMakesItAndItsNeighbourEmpty) {
+  HandSegment hand(kTerms);
+  hand.entries[0].postingsOffset = 8;                              // inside the header
+  hand.entries[2].postingsOffset = 32 + hand.postings.size() + 1;  // past the strings offset
+  hand.entries[3].stringOffset = 1000;                             // term outside the strings
+  MemEnv env;
+  env.PutFile(u"/seg.dat", hand.Bytes());
+  auto segment = Segment::Open(env, u"/seg.dat");
+  ASSERT_TRUE(segment);
+  EXPECT_TRUE(segment->Postings(0).empty());
+  EXPECT_TRUE(segment->Postings(1).empty());  // it would end past the postings area
+  EXPECT_TRUE(segment->Postings(2).empty());
+  EXPECT_FALSE(segment->Postings(3).empty());
+  EXPECT_EQ(segment->Term(1), "reporting");
+  EXPECT_EQ(segment->Term(2), "");  // it would end at the damaged start
+  EXPECT_EQ(segment->Term(3), "");
+  EXPECT_EQ(segment->DocumentFrequency(0), 0u);
+  EXPECT_EQ(segment->DocumentFrequency(3), 2u);
+  EXPECT_EQ(Lookup(*segment, "reporting", false), (std::vector<uint32_t>{}));
 }
 
 }  // namespace

@@ -93,13 +93,10 @@ bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
   if (!failure_.ok() || !file_) return false;
   const size_t before = pending_.size();
   EncodePostings(ids, pending_);
-  const uint32_t encoded = uint32_t(pending_.size() - before);
+  const size_t encoded = pending_.size() - before;
   uint8_t entry[kSegmentEntryBytes];
   StoreU64(entry, dataOffset_);
-  StoreU32(entry + 8, encoded);
-  StoreU32(entry + 12, uint32_t(strings_.size()));
-  StoreU32(entry + 16, uint32_t(term.size()));
-  StoreU32(entry + 20, uint32_t(ids.size()));
+  StoreU32(entry + 8, uint32_t(strings_.size()));
   if (StoreStatus s = table_.Append(entry, sizeof entry); !s.ok()) return Fail(s);
   if (StoreStatus s = strings_.Append(term.data(), term.size()); !s.ok()) return Fail(s);
   dataOffset_ += encoded;

@@ -3,6 +3,7 @@
 #include <lz4.h>
 
 #include <climits>
+#include <cstring>
 
 #include "index/committed_file.h"
 
@@ -27,16 +28,38 @@ StoreStatus TextStore::Open(Platform::Env& env, std::u16string_view path, uint64
 StoreStatus TextStore::OpenForReading(Platform::Env& env, std::u16string_view path, uint64_t committedLength) {
   path_ = path;
   StoreStatus s = OpenCommittedFileForReading(env, path, committedLength, &reader_);
-  if (s.ok()) length_.store(committedLength, std::memory_order_release);
+  if (s.ok()) {
+    std::lock_guard lock(readMutex_);
+    written_ = committedLength;
+    length_.store(committedLength, std::memory_order_release);
+  }
   return s;
 }
 
+// What the buffer holds is past the last commit, so closing may drop it.
 void TextStore::Close() {
   std::lock_guard lock(readMutex_);
   writer_.reset();
   reader_.reset();
   length_.store(0, std::memory_order_release);
-  compressed_ = {};
+  written_ = 0;
+  buffered_ = 0;
+  buffer_.reset();
+  large_ = {};
+}
+
+StoreStatus TextStore::WriteAt(uint64_t offset, const char* data, size_t n) {
+  return StoreStatus::Io(writer_->Write(offset, data, n), path_);
+}
+
+// The blocks go to the file first; only then do readers turn to it for them.
+StoreStatus TextStore::WriteOut() {
+  if (buffered_ == 0) return {};
+  if (StoreStatus s = WriteAt(written_, buffer_.get(), buffered_); !s.ok()) return s;
+  std::lock_guard lock(readMutex_);
+  written_ += buffered_;
+  buffered_ = 0;
+  return {};
 }
 
 StoreStatus TextStore::Append(std::u16string_view text, DocEntry& entry) {
@@ -47,13 +70,24 @@ StoreStatus TextStore::Append(std::u16string_view text, DocEntry& entry) {
   entry.textLength = 0;
   const uint64_t bytes = uint64_t(text.size()) * 2;
   if (text.empty() || bytes > LZ4_MAX_INPUT_SIZE) return {};
+  const size_t bound = size_t(LZ4_compressBound(int(bytes)));
+  if (bound > kBufferBytes - buffered_) {
+    if (StoreStatus s = WriteOut(); !s.ok()) return s;
+  }
+  if (!buffer_) buffer_.reset(new char[kBufferBytes]);
+  const bool inBuffer = bound <= kBufferBytes;
+  if (!inBuffer) large_.resize(bound);
+  char* out = inBuffer ? buffer_.get() + buffered_ : large_.data();
   // LZ4 reads bytes; the units go little-endian, which is how x86 holds them.
-  compressed_.resize(size_t(LZ4_compressBound(int(bytes))));
-  const int size = LZ4_compress_default(reinterpret_cast<const char*>(text.data()), compressed_.data(), int(bytes),
-                                        int(compressed_.size()));
+  const int size = LZ4_compress_default(reinterpret_cast<const char*>(text.data()), out, int(bytes), int(bound));
   if (size < 1) return {};
-  if (IoStatus s = writer_->Write(offset, compressed_.data(), size_t(size)); s != IoStatus::Ok) {
-    return StoreStatus::Io(s, path_);
+  if (inBuffer) {
+    buffered_ += size_t(size);
+  } else if (StoreStatus s = WriteAt(offset, out, size_t(size)); s.ok()) {
+    std::lock_guard lock(readMutex_);
+    written_ += size_t(size);
+  } else {
+    return s;
   }
   length_.store(offset + uint64_t(size), std::memory_order_release);
   entry.compressedLength = uint32_t(size);
@@ -71,10 +105,16 @@ std::u16string TextStore::Read(const DocEntry& entry) const {
   std::vector<char> compressed(entry.compressedLength);
   {
     std::lock_guard lock(readMutex_);
-    size_t got = 0;
-    if (!reader_ || reader_->Read(entry.textOffset, compressed.data(), compressed.size(), &got) != IoStatus::Ok ||
-        got != compressed.size()) {
-      return {};
+    if (entry.textOffset >= written_) {
+      // Still in the buffer, whole: the length checked above counts only whole blocks.
+      if (!buffer_) return {};
+      std::memcpy(compressed.data(), buffer_.get() + (entry.textOffset - written_), compressed.size());
+    } else {
+      size_t got = 0;
+      if (!reader_ || reader_->Read(entry.textOffset, compressed.data(), compressed.size(), &got) != IoStatus::Ok ||
+          got != compressed.size()) {
+        return {};
+      }
     }
   }
   std::u16string text(entry.textLength, u'\0');
@@ -84,6 +124,10 @@ std::u16string TextStore::Read(const DocEntry& entry) const {
   return text;
 }
 
-StoreStatus TextStore::Sync() { return StoreStatus::Io(writer_ ? writer_->Sync() : IoStatus::InvalidArgument, path_); }
+StoreStatus TextStore::Sync() {
+  if (!writer_) return StoreStatus::Io(IoStatus::InvalidArgument, path_);
+  if (StoreStatus s = WriteOut(); !s.ok()) return s;
+  return StoreStatus::Io(writer_->Sync(), path_);
+}
 
 }  // namespace Corvan::Search
