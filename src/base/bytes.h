@@ -4,6 +4,7 @@
 // Writers append to a caller-owned byte vector.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,27 @@ inline uint32_t LoadU32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline uint64_t LoadU64(const uint8_t* p) { return LoadU32(p) | (uint64_t(LoadU32(p + 4)) << 32); }
+
+// The first min(n, 8) bytes at p as a little-endian number, zero above them, reading
+// no byte past them. Short lengths use overlapping loads, not a call to memcpy.
+inline uint64_t LoadPrefixU64(const char* p, size_t n) {
+  if (n >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+  }
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, b, 4);
+    std::memcpy(&hi, b + n - 4, 4);
+    if constexpr (std::endian::native == std::endian::big) lo = __builtin_bswap32(lo), hi = __builtin_bswap32(hi);
+    return lo | (uint64_t(hi) << (8 * (n - 4)));
+  }
+  if (n == 0) return 0;
+  return b[0] | (uint64_t(b[n / 2]) << (8 * (n / 2))) | (uint64_t(b[n - 1]) << (8 * (n - 1)));
+}
 
 // Checked loads at an offset; false when the value does not fit inside the span.
 inline bool ReadU8At(Bytes s, size_t off, uint8_t& v) {

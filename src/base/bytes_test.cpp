@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
 namespace Corvan {
 namespace {
 
@@ -69,6 +74,19 @@ TEST(Bytes, WritersProduceLittleEndian) {
   PutU32(out, 0x03040506);
   PutU64(out, 0x0708090A0B0C0D0Eull);
   EXPECT_EQ(out, (std::vector<uint8_t>{2, 1, 6, 5, 4, 3, 0xE, 0xD, 0xC, 0xB, 0xA, 9, 8, 7}));
+}
+
+TEST(Bytes, PrefixLoadsTakeTheFirstBytesOfAnyLengthAndNoMore) {
+  const std::string text = "\x01\x82\x03\x84\x05\x86\x07\x88\x09";
+  for (size_t n = 0; n <= text.size(); ++n) {
+    SCOPED_TRACE(n);
+    uint64_t expected = 0;
+    for (size_t i = 0; i < std::min<size_t>(n, 8); ++i) expected |= uint64_t(uint8_t(text[i])) << (8 * i);
+    // A copy of exactly n bytes, so a read past them shows under a memory checker.
+    const std::unique_ptr<char[]> exact(new char[n]);
+    std::memcpy(exact.get(), text.data(), n);
+    EXPECT_EQ(LoadPrefixU64(exact.get(), n), expected);
+  }
 }
 
 }  // namespace

@@ -39,10 +39,7 @@ struct MergeCursor {
   }
   void Load() {
     term = entry < segment->TermCount() ? segment->Term(entry) : std::string_view();
-    uint64_t key = 0;
-    if (!term.empty()) std::memcpy(&key, term.data(), std::min<size_t>(term.size(), 8));
-    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-    head = key;
+    head = __builtin_bswap64(LoadPrefixU64(term.data(), term.size()));
   }
   // Compares as CompareTerms does: bytes as unsigned, a prefix first.
   int Compare(const MergeCursor& other) const {

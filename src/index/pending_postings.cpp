@@ -4,25 +4,21 @@
 #include <bit>
 #include <cstring>
 
+#include "base/bytes.h"
+
 namespace Corvan::Search {
 namespace {
 
 constexpr size_t kInitialSlots = 1024;
 
-uint64_t HashBytes(std::string_view s) {
+inline uint64_t HashBytes(std::string_view s) {
   uint64_t h = 0x243F6A8885A308D3ull ^ (s.size() * 0x9E3779B97F4A7C15ull);
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ LoadPrefixU64(s.data() + i, 8)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 31;
   }
-  if (i < s.size()) {
-    uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ w) * 0xD6E8FEB86659FD93ull;
-  }
+  if (i < s.size()) h = (h ^ LoadPrefixU64(s.data() + i, s.size() - i)) * 0xD6E8FEB86659FD93ull;
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   return h ^ (h >> 33);
@@ -31,12 +27,7 @@ uint64_t HashBytes(std::string_view s) {
 // Ordering by this key orders by bytes wherever two terms differ within their first
 // eight bytes. Terms hold no zero bytes, so the key of a term shorter than eight bytes
 // also gives its length: a term is long (read from bytes_) when its last key byte is set.
-uint64_t Head(std::string_view term) {
-  uint64_t key = 0;
-  std::memcpy(&key, term.data(), std::min<size_t>(term.size(), 8));
-  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-  return key;
-}
+uint64_t Head(std::string_view term) { return __builtin_bswap64(LoadPrefixU64(term.data(), term.size())); }
 
 bool IsShort(uint64_t head) { return uint8_t(head) == 0; }
 
