@@ -74,7 +74,7 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
     merged.clear();
     for (MergeCursor* c : holding) {
       for (; !c->AtEnd() && c->head == head && c->term == term; c->Advance()) {
-        DecodePostings(c->segment->Postings(c->entry), decoded);
+        DecodePostings(c->segment->Postings(c->entry), decoded, c->segment->Rows());
         for (uint32_t id : decoded) {
           if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
             merged.push_back(id);

@@ -429,7 +429,8 @@ TEST_F(IndexStoreTest, EightSegmentsAreMergedWithoutDeletedIds) {
 }
 
 // Rewrites a segment file of today's form in the older one, whose entries also hold
-// both lengths and the document frequency.
+// both lengths and the document frequency. Lists of fewer than 128 ids, which have no
+// blocks, are the same in both.
 std::string AsVersion1Segment(const std::string& today) {
   const auto* data = reinterpret_cast<const uint8_t*>(today.data());
   const uint32_t count = LoadU32(data + 8);

@@ -103,19 +103,22 @@ const UnpackFn* CurrentUnpackTable() {
   return kScalarUnpack.data();
 }
 
+// The bytes of a block's rows.
+size_t RowBytes(unsigned width, BlockRows rows) { return 32u * (rows == BlockRows::kPacked ? (width + 1) / 2 : width); }
+
 // Walks a list: `block(unpack, rows, base)` for each full block returns the block's
 // last id; `single(id)` for each tail id. On success *end is where the list ended.
 template <typename Block, typename Single>
-bool WalkList(const uint8_t* p, const uint8_t* limit, uint32_t count, Block&& block, Single&& single,
+bool WalkList(const uint8_t* p, const uint8_t* limit, uint32_t count, BlockRows rows, Block&& block, Single&& single,
               const uint8_t** end) {
   const UnpackFn* unpack = CurrentUnpackTable();
   uint32_t base = 0;
   for (uint32_t blocks = count / kPostingsBlockIds; blocks != 0; --blocks) {
     if (p == limit) return false;
     unsigned width = *p++;
-    if (width > 32 || size_t(limit - p) < 32u * width) return false;
+    if (width > 32 || size_t(limit - p) < RowBytes(width, rows)) return false;
     base = block(unpack[width], p, base);
-    p += 32u * width;
+    p += RowBytes(width, rows);
   }
   for (uint32_t tail = count % kPostingsBlockIds; tail != 0; --tail) {
     uint32_t delta;
@@ -139,16 +142,17 @@ void EncodeBlock(const uint32_t* v, uint32_t base, std::vector<uint8_t>& out) {
   const unsigned width = BitLength(all);
   out.push_back(uint8_t(width));
   const size_t rows = out.size();
-  out.resize(rows + 32u * width, 0);
+  const unsigned rowCount = (width + 1) / 2;
+  out.resize(rows + 32u * rowCount);
   for (unsigned k = 0; k < 8; ++k) {
-    uint32_t lane[32] = {};
+    uint32_t lane[17] = {};
     for (unsigned i = 0; i < 16; ++i) {
       const uint32_t value = delta[8 * i + k];
       const unsigned bit = i * width, word = bit / 32, shift = bit % 32;
       lane[word] |= value << shift;
       if (shift + width > 32) lane[word + 1] |= value >> (32 - shift);
     }
-    for (unsigned r = 0; r < width; ++r) StoreU32(&out[rows + 32 * r + 4 * k], lane[r]);
+    for (unsigned r = 0; r < rowCount; ++r) StoreU32(&out[rows + 32 * r + 4 * k], lane[r]);
   }
 }
 
@@ -182,7 +186,7 @@ void EncodePostings(std::span<const uint32_t> ids, std::vector<uint8_t>& out) {
   out.resize(at);
 }
 
-bool DecodePostings(Bytes list, std::span<uint64_t> words, size_t bitCount) {
+bool DecodePostings(Bytes list, std::span<uint64_t> words, size_t bitCount, BlockRows rows) {
   const uint8_t* p = list.data();
   const uint8_t* limit = p + list.size();
   uint32_t count;
@@ -199,18 +203,18 @@ bool DecodePostings(Bytes list, std::span<uint64_t> words, size_t bitCount) {
     return ids[kPostingsBlockIds - 1];
   };
   const uint8_t* end;
-  return WalkList(p, limit, count, block, set, &end);
+  return WalkList(p, limit, count, rows, block, set, &end);
 }
 
-size_t DecodePostings(Bytes list, std::vector<uint32_t>& ids) {
+size_t DecodePostings(Bytes list, std::vector<uint32_t>& ids, BlockRows rows) {
   ids.clear();
   const uint8_t* p = list.data();
   const uint8_t* limit = p + list.size();
   uint32_t count;
-  // Every id of a well-formed list costs at least one byte (a block of 128 distinct
-  // ascending ids needs a width of at least 4), so a larger count is damage; checking
-  // it first keeps the output bounded by the input.
-  if (!GetVarint32(&p, limit, count) || count > list.size()) return 0;
+  // Every two ids of a well-formed list cost at least one byte (a block of 128
+  // distinct ascending ids needs a width of at least 4, so 65 bytes), so a larger
+  // count is damage; checking it first keeps the output bounded by the input.
+  if (!GetVarint32(&p, limit, count) || count / 2 > list.size()) return 0;
   ids.resize(count);
   uint32_t* out = ids.data();
   auto block = [&](UnpackFn unpack, const uint8_t* rows, uint32_t base) {
@@ -220,7 +224,7 @@ size_t DecodePostings(Bytes list, std::vector<uint32_t>& ids) {
   };
   auto single = [&](uint32_t id) { *out++ = id; };
   const uint8_t* end;
-  if (!WalkList(p, limit, count, block, single, &end)) {
+  if (!WalkList(p, limit, count, rows, block, single, &end)) {
     ids.clear();
     return 0;
   }

@@ -34,13 +34,19 @@ void OnBothPaths(F&& f) {
 
 TEST(Postings, IdsZeroTo127AreOneBlockOfWidthFour) {
   // Deltas 0..7 in the first row of lanes, then 8 everywhere: lane k's word 0 holds
-  // k and seven 8s, its word 1 eight 8s, words 2 and 3 are zero.
+  // k and seven 8s, its word 1 eight 8s; two rows in all.
   std::vector<uint8_t> expected = {0x80, 0x01, 4};
   for (uint32_t k = 0; k < 8; ++k) PutU32(expected, 0x88888880u + k);
   for (uint32_t k = 0; k < 8; ++k) PutU32(expected, 0x88888888u);
-  expected.resize(expected.size() + 64, 0);
-  ASSERT_EQ(expected.size(), 131u);
+  ASSERT_EQ(expected.size(), 67u);
   EXPECT_EQ(Encode(Range(0, 128)), expected);
+
+  // Version 1 segments wrote as many rows as the width, the others zero.
+  std::vector<uint8_t> padded = expected;
+  padded.resize(padded.size() + 64, 0);
+  std::vector<uint32_t> ids;
+  EXPECT_EQ(DecodePostings(padded, ids, BlockRows::kPadded), 131u);
+  EXPECT_EQ(ids, Range(0, 128));
 }
 
 TEST(Postings, SingleIdZeroIsTwoBytes) { EXPECT_EQ(Encode({0}), (std::vector<uint8_t>{0x01, 0x00})); }
@@ -61,7 +67,7 @@ TEST(Postings, BlocksAndTailSplitAt128) {
       ASSERT_LT(pos, bytes.size());
       const uint8_t width = bytes[pos];
       EXPECT_EQ(width, 5);  // deltas 5..26 against base 0, 3..24 later, 24 at stride 8
-      pos += 1 + 32u * width;
+      pos += 1 + 32u * 3;   // ceil(5 / 2) rows
     }
     EXPECT_EQ(bytes.size() - pos, c.tail);  // one byte per tail id
     std::vector<uint32_t> decoded;

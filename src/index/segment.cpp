@@ -89,7 +89,7 @@ void Segment::Lookup(std::string_view token, bool prefix, std::span<uint64_t> wo
   for (uint32_t i = LowerBound(token); i < termCount_; ++i) {
     std::string_view term = Term(i);
     if (prefix ? !term.starts_with(token) : term != token) break;
-    DecodePostings(Postings(i), words, bitCount);
+    DecodePostings(Postings(i), words, bitCount, Rows());
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "index/postings.h"
 #include "platform/env.h"
 
 namespace Corvan::Search {
@@ -22,7 +23,7 @@ namespace Corvan::Search {
 constexpr size_t kSegmentHeaderBytes = 32;
 // A term's entry holds where its postings and its string start; both end where the
 // next term's begin. Segments of version 1 (24-byte entries) also held both lengths
-// and the document frequency; they are still read.
+// and the document frequency, and padded their postings blocks; they are still read.
 constexpr size_t kSegmentEntryBytes = 12;
 constexpr size_t kSegmentEntryBytesV1 = 24;
 constexpr uint32_t kSegmentVersion = 2;
@@ -47,6 +48,8 @@ class Segment {
   Bytes Postings(uint32_t i) const;
   // The number of ids in the list of entry `i` (0 when it cannot be read).
   uint32_t DocumentFrequency(uint32_t i) const;
+  // How the blocks of this segment's postings lists are laid out.
+  BlockRows Rows() const { return Compact() ? BlockRows::kPacked : BlockRows::kPadded; }
 
   // Sets the bit of every id (below bitCount) of every entry whose term equals
   // `token`, or with `prefix` begins with it.

@@ -18,6 +18,23 @@ struct TermIds {
   std::vector<uint32_t> ids;
 };
 
+// A list as version 1 wrote it: each block's rows padded with zero rows to the width.
+std::vector<uint8_t> PadBlocks(const std::vector<uint8_t>& packed) {
+  const uint8_t* p = packed.data();
+  uint32_t count = 0;
+  EXPECT_TRUE(GetVarint32(&p, packed.data() + packed.size(), count));
+  std::vector<uint8_t> out(packed.data(), p);
+  for (uint32_t b = 0; b < count / kPostingsBlockIds; ++b) {
+    const unsigned width = *p;
+    const size_t rows = 1 + 32 * ((width + 1) / 2);
+    out.insert(out.end(), p, p + rows);
+    out.resize(out.size() + 32 * (width / 2), 0);
+    p += rows;
+  }
+  out.insert(out.end(), p, packed.data() + packed.size());
+  return out;
+}
+
 // A segment file laid out by hand: header, postings, strings, table; today's form, or
 // with version 1 the older one whose entries also hold both lengths and the frequency.
 struct HandSegment {
@@ -25,13 +42,15 @@ struct HandSegment {
     uint64_t postingsOffset;
     uint32_t postingsLength, stringOffset, stringLength, frequency;
   };
+  uint32_t version;
   std::vector<uint8_t> postings, strings;
   std::vector<Entry> entries;
 
-  explicit HandSegment(const std::vector<TermIds>& terms) {
+  explicit HandSegment(const std::vector<TermIds>& terms, uint32_t version = kSegmentVersion) : version(version) {
     for (const auto& t : terms) {
       std::vector<uint8_t> list;
       EncodePostings(t.ids, list);
+      if (version != kSegmentVersion) list = PadBlocks(list);
       entries.push_back({32 + postings.size(), uint32_t(list.size()), uint32_t(strings.size()), uint32_t(t.term.size()),
                          uint32_t(t.ids.size())});
       postings.insert(postings.end(), list.begin(), list.end());
@@ -39,7 +58,7 @@ struct HandSegment {
     }
   }
 
-  std::string Bytes(uint32_t version = kSegmentVersion) const {
+  std::string Bytes() const {
     std::vector<uint8_t> out = {'C', 'S', 'G', '1'};
     PutU32(out, version);
     PutU32(out, uint32_t(entries.size()));
@@ -78,13 +97,17 @@ std::vector<uint32_t> Lookup(const Segment& segment, std::string_view token, boo
 }
 
 TEST(Segment, OpensAHandBuiltFileOfEitherVersionAndLooksUpTerms) {
+  TermIds zz{"zz", {}};  // two blocks and a tail, sorted before the Korean term
+  for (uint32_t id = 5; id < 3000; id += 9) zz.ids.push_back(id);
+  std::vector<TermIds> terms = kTerms;
+  terms.insert(terms.begin() + 3, zz);
   for (uint32_t version : {1u, kSegmentVersion}) {
     SCOPED_TRACE(version);
     MemEnv env;
-    env.PutFile(u"/seg-1.dat", HandSegment(kTerms).Bytes(version));
+    env.PutFile(u"/seg-1.dat", HandSegment(terms, version).Bytes());
     auto segment = Segment::Open(env, u"/seg-1.dat");
     ASSERT_TRUE(segment);
-    ASSERT_EQ(segment->TermCount(), 4u);
+    ASSERT_EQ(segment->TermCount(), terms.size());
     EXPECT_EQ(segment->Term(1), "reporting");
     EXPECT_EQ(segment->DocumentFrequency(1), 2u);
     EXPECT_EQ(Lookup(*segment, "report", false), (std::vector<uint32_t>{1, 4, 9}));
@@ -93,6 +116,10 @@ TEST(Segment, OpensAHandBuiltFileOfEitherVersionAndLooksUpTerms) {
     EXPECT_EQ(Lookup(*segment, "reporti", false), (std::vector<uint32_t>{}));
     EXPECT_EQ(Lookup(*segment, "\xEC\x84\x9C", true), (std::vector<uint32_t>{0, 200}));
     EXPECT_EQ(Lookup(*segment, "zzz", true), (std::vector<uint32_t>{}));
+    std::vector<uint32_t> ids;
+    EXPECT_GT(DecodePostings(segment->Postings(3), ids, segment->Rows()), 0u);
+    EXPECT_EQ(ids, zz.ids);
+    EXPECT_EQ(segment->DocumentFrequency(3), zz.ids.size());
   }
 }
 
@@ -111,7 +138,7 @@ TEST(SegmentWriter, WritesExactlyTheHandLayout) {
 TEST(SegmentWriter, WritesPostingsBeyondItsBufferInPieces) {
   MemEnv env;
   std::vector<TermIds> terms;
-  for (int t = 0; t < 40; ++t) {
+  for (int t = 0; t < 80; ++t) {
     TermIds term{"t" + std::to_string(100 + t), {}};
     for (uint32_t id = uint32_t(t); id < 3'000'000; id += 29 + t) term.ids.push_back(id);
     terms.push_back(std::move(term));
@@ -221,12 +248,12 @@ TEST(Segment, RefusesFilesThatAreNotWellFormed) {
 }
 
 TEST(Segment, ADamagedEntryContributesNothingAndTheWalkGoesOn) {
-  HandSegment hand(kTerms);            // in the older form, where each entry has its own lengths
+  HandSegment hand(kTerms, 1);         // in the older form, where each entry has its own lengths
   hand.entries[0].postingsOffset = 8;  // inside the header
   hand.entries[1].postingsLength = uint32_t(hand.postings.size()) + 1;  // overruns the strings
   hand.entries[3].stringOffset = 1000;                                  // term outside the strings
   MemEnv env;
-  env.PutFile(u"/seg.dat", hand.Bytes(1));
+  env.PutFile(u"/seg.dat", hand.Bytes());
   auto segment = Segment::Open(env, u"/seg.dat");
   ASSERT_TRUE(segment);
   EXPECT_TRUE(segment->Postings(0).empty());
