@@ -48,14 +48,56 @@ struct MergeCursor {
   }
 };
 
+// Whether a run of ids may hold a deleted one, judged by whole 64-id words of the
+// deletion bitmap through a prefix count of its non-zero words, made once per merge.
+class DeletedWords {
+ public:
+  explicit DeletedWords(std::span<const uint64_t> words) : before_(words.size() + 1, 0) {
+    for (size_t i = 0; i < words.size(); ++i) before_[i + 1] = before_[i] + (words[i] != 0);
+  }
+  bool AnyBetween(uint32_t first, uint32_t last) const {
+    const size_t end = before_.size() - 1;
+    return before_[std::min<size_t>(last / 64 + 1, end)] != before_[std::min<size_t>(first / 64, end)];
+  }
+
+ private:
+  std::vector<uint32_t> before_;
+};
+
+bool StrictlyAscending(std::span<const uint32_t> ids) {
+  bool ascending = true;
+  for (size_t i = 1; i < ids.size(); ++i) ascending &= ids[i] > ids[i - 1];
+  return ascending;
+}
+
+// Appends the ids of `list` that are neither deleted nor beyond the table and keep
+// `merged` ascending; true when that was all of them. A list that is ascending, above
+// `merged` and inside the table, and whose words hold no deletion, goes in whole.
+bool AppendLive(std::span<const uint32_t> list, const DocumentTable& table, const DeletedWords& deleted,
+                std::vector<uint32_t>& merged) {
+  if (list.empty()) return false;
+  if (list.back() < table.size() && (merged.empty() || list.front() > merged.back()) &&
+      !deleted.AnyBetween(list.front(), list.back()) && StrictlyAscending(list)) {
+    merged.insert(merged.end(), list.begin(), list.end());
+    return true;
+  }
+  const size_t before = merged.size();
+  for (uint32_t id : list) {
+    if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) merged.push_back(id);
+  }
+  return merged.size() - before == list.size();
+}
+
 // Streams the terms of `inputs` (oldest first) in term order into `writer`, each
 // with the ascending concatenation of its ids that are neither deleted nor beyond
 // the table. Damaged inputs cannot make the output unsorted: out-of-order terms and
-// ids are dropped.
+// ids are dropped. A term found in one input that keeps all its ids is copied as it
+// is encoded, after decoding has checked it.
 bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const DocumentTable& table,
                 SegmentWriter& writer) {
   std::vector<MergeCursor> cursors;
   for (const auto& in : inputs) cursors.emplace_back(in.get());
+  const DeletedWords deleted(table.DeletedWords());
   std::vector<uint32_t> merged, decoded;
   std::vector<MergeCursor*> holding;  // the cursors at the smallest term
   std::string last;
@@ -72,18 +114,19 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
     const std::string_view term = holding[0]->term;  // points into a mapped segment
     const uint64_t head = holding[0]->head;
     merged.clear();
+    size_t lists = 0;
+    Bytes whole;  // the encoded list, when it is the only one and kept all its ids
     for (MergeCursor* c : holding) {
       for (; !c->AtEnd() && c->head == head && c->term == term; c->Advance()) {
-        DecodePostings(c->segment->Postings(c->entry), decoded, c->segment->Rows());
-        for (uint32_t id : decoded) {
-          if (id < table.size() && !table.IsDeleted(id) && (merged.empty() || id > merged.back())) {
-            merged.push_back(id);
-          }
-        }
+        const Bytes list = c->segment->Postings(c->entry);
+        const BlockRows rows = c->segment->Rows();
+        const size_t used = DecodePostings(list, decoded, rows);
+        ++lists;
+        if (AppendLive(decoded, table, deleted, merged) && rows == BlockRows::kPacked) whole = list.first(used);
       }
     }
     if (merged.empty() || (wrote && CompareTerms(term, last) <= 0)) continue;
-    if (!writer.Add(term, merged)) return false;
+    if (!(lists == 1 && !whole.empty() ? writer.AddEncoded(term, whole) : writer.Add(term, merged))) return false;
     last.assign(term);
     wrote = true;
   }

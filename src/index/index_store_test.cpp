@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "base/utf.h"
 #include "index/index_test_support.h"
 #include "index/manifest.h"
+#include "index/postings.h"
+#include "index/segment_writer.h"
 #include "platform/mem_env.h"
 #include "testing/temp_folder.h"
 
@@ -475,6 +478,57 @@ TEST_F(IndexStoreTest, SegmentsOfTheOlderFormAreReadAndMergedIntoTodays) {
   IndexStore::View view(store_);
   const Segment& merged = *view.Segments()[0];
   EXPECT_EQ(merged.DocumentFrequency(merged.LowerBound("common")), 8u);
+}
+
+// A merge checks every input list by decoding it: what a damaged one holds beyond the
+// table or out of order is dropped, and only a list that keeps all its ids is copied
+// as it is.
+TEST_F(IndexStoreTest, AMergeDropsWhatADamagedInputListHolds) {
+  for (uint32_t i = 0; i < 66; ++i) Add(u"/a/" + Word16(i), u"common " + Word16(i));
+  for (uint32_t i = 66; i < 72; ++i) {
+    store_.Flush();
+    Add(u"/a/" + Word16(i), u"common " + Word16(i));
+  }
+  store_.Close();  // its flush makes the seventh segment
+  {
+    SegmentWriter writer(env_, At(u"seg-1.dat"));  // replaces the first 66 documents' segment
+    ASSERT_TRUE(writer.Create());
+    std::vector<uint8_t> twice;  // the id 3 twice, which no writer makes
+    PutVarint(twice, 2);
+    PutVarint(twice, 3);
+    PutVarint(twice, 0);
+    ASSERT_TRUE(writer.Add("beyond", std::vector<uint32_t>{2, 999}));
+    ASSERT_TRUE(writer.Add("kept", std::vector<uint32_t>{0, 1, 2}));
+    ASSERT_TRUE(writer.Add("removed", std::vector<uint32_t>{0, 1, 65}));
+    ASSERT_TRUE(writer.AddEncoded("repeat", twice));
+    ASSERT_TRUE(writer.Finish());
+  }
+  ASSERT_TRUE(store_.Open(kFolder));
+  ASSERT_EQ(ReadManifest(env_).segments.size(), 7u);
+  ASSERT_TRUE(store_.RemovePath(u"/a/" + Word16(65)));  // in the second word of deletions
+  ASSERT_TRUE(store_.RemovePath(u"/a/" + Word16(70)));
+  Add(u"/a/" + Word16(72), u"common " + Word16(72));
+  store_.Flush();  // the eighth segment: all are merged
+  IndexStore::View view(store_);
+  ASSERT_EQ(view.Segments().size(), 1u);
+  const Segment& merged = *view.Segments()[0];
+  auto list = [&](std::string_view term) {
+    const uint32_t entry = merged.LowerBound(term);
+    return entry < merged.TermCount() && merged.Term(entry) == term ? merged.Postings(entry) : Bytes();
+  };
+  auto ids = [&](std::string_view term) {
+    std::vector<uint32_t> out;
+    DecodePostings(list(term), out, merged.Rows());
+    return out;
+  };
+  EXPECT_EQ(ids("beyond"), std::vector<uint32_t>{2});
+  EXPECT_EQ(ids("kept"), (std::vector<uint32_t>{0, 1, 2}));
+  std::vector<uint8_t> encoded;
+  EncodePostings(std::vector<uint32_t>{0, 1, 2}, encoded);
+  EXPECT_TRUE(std::ranges::equal(list("kept"), encoded));
+  EXPECT_EQ(ids("removed"), (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(ids("repeat"), std::vector<uint32_t>{3});
+  EXPECT_EQ(ids("common"), (std::vector<uint32_t>{66, 67, 68, 69, 71, 72}));
 }
 
 TEST_F(IndexStoreTest, AFailedSegmentWriteKeepsThePendingPostings) {

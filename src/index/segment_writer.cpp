@@ -93,6 +93,17 @@ bool SegmentWriter::Add(std::string_view term, std::span<const uint32_t> ids) {
   if (!failure_.ok() || !file_) return false;
   const size_t before = pending_.size();
   EncodePostings(ids, pending_);
+  return AddEntry(term, before);
+}
+
+bool SegmentWriter::AddEncoded(std::string_view term, Bytes list) {
+  if (!failure_.ok() || !file_) return false;
+  const size_t before = pending_.size();
+  pending_.insert(pending_.end(), list.begin(), list.end());
+  return AddEntry(term, before);
+}
+
+bool SegmentWriter::AddEntry(std::string_view term, size_t before) {
   const size_t encoded = pending_.size() - before;
   uint8_t entry[kSegmentEntryBytes];
   StoreU64(entry, dataOffset_);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "index/store_status.h"
 #include "platform/env.h"
 
@@ -36,6 +37,8 @@ class SegmentWriter {
   // Adds a term (greater than the previous one) with its non-empty ascending ids.
   // False once any write has failed; the caller then stops adding.
   bool Add(std::string_view term, std::span<const uint32_t> ids);
+  // Adds a term with a list already encoded (as EncodePostings would), not empty.
+  bool AddEncoded(std::string_view term, Bytes list);
   // Writes the rest, syncs, closes and moves the file to its final name.
   bool Finish();
   // Why the writer failed (the first failure), ok while it has not.
@@ -76,6 +79,8 @@ class SegmentWriter {
 
   std::u16string TempPath() const { return finalPath_ + u".tmp"; }
   bool WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes);
+  // Records the term whose list was appended to pending_ from `before` on.
+  bool AddEntry(std::string_view term, size_t before);
   bool Fail(StoreStatus why);
 
   Platform::Env& env_;
