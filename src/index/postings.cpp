@@ -132,7 +132,11 @@ bool WalkList(const uint8_t* p, const uint8_t* limit, uint32_t count, BlockRows 
 
 unsigned BitLength(uint32_t v) { return v == 0 ? 0 : 32 - unsigned(__builtin_clz(v)); }
 
-void EncodeBlock(const uint32_t* v, uint32_t base, std::vector<uint8_t>& out) {
+constexpr size_t kMaxBlockBytes = 1 + 32 * 16;
+
+// Encodes the block of ids v[0..127] after `base` at `out` (room for kMaxBlockBytes);
+// returns its size.
+size_t EncodeBlockScalar(const uint32_t* v, uint32_t base, uint8_t* out) {
   uint32_t delta[kPostingsBlockIds];
   uint32_t all = 0;
   for (size_t n = 0; n < kPostingsBlockIds; ++n) {
@@ -140,10 +144,8 @@ void EncodeBlock(const uint32_t* v, uint32_t base, std::vector<uint8_t>& out) {
     all |= delta[n];
   }
   const unsigned width = BitLength(all);
-  out.push_back(uint8_t(width));
-  const size_t rows = out.size();
   const unsigned rowCount = (width + 1) / 2;
-  out.resize(rows + 32u * rowCount);
+  out[0] = uint8_t(width);
   for (unsigned k = 0; k < 8; ++k) {
     uint32_t lane[17] = {};
     for (unsigned i = 0; i < 16; ++i) {
@@ -152,8 +154,52 @@ void EncodeBlock(const uint32_t* v, uint32_t base, std::vector<uint8_t>& out) {
       lane[word] |= value << shift;
       if (shift + width > 32) lane[word + 1] |= value >> (32 - shift);
     }
-    for (unsigned r = 0; r < rowCount; ++r) StoreU32(&out[rows + 32 * r + 4 * k], lane[r]);
+    for (unsigned r = 0; r < rowCount; ++r) StoreU32(out + 1 + 32 * r + 4 * k, lane[r]);
   }
+  return 1 + 32 * rowCount;
+}
+
+#ifdef CORVAN_AVX2_TARGET
+// The same, with the eight lanes in the eight elements of a vector: row i of deltas
+// is one subtraction, and each field is shifted into its words for all lanes at once.
+CORVAN_AVX2_TARGET size_t EncodeBlockAvx2(const uint32_t* v, uint32_t base, uint8_t* out) {
+  __m256i delta[16];
+  __m256i previous = _mm256_set1_epi32(int(base));
+  __m256i all = _mm256_setzero_si256();
+  for (unsigned i = 0; i < 16; ++i) {
+    const __m256i current = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 8 * i));
+    delta[i] = _mm256_sub_epi32(current, previous);
+    all = _mm256_or_si256(all, delta[i]);
+    previous = current;
+  }
+  __m128i any = _mm_or_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+  any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0x4E));
+  any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0xB1));
+  const unsigned width = BitLength(uint32_t(_mm_cvtsi128_si32(any)));
+  const unsigned rowCount = (width + 1) / 2;
+  out[0] = uint8_t(width);
+  if (width == 0) return 1;
+  __m256i rows[17];
+  for (__m256i& r : rows) r = _mm256_setzero_si256();
+  for (unsigned i = 0; i < 16; ++i) {
+    const unsigned bit = i * width, word = bit / 32, shift = bit % 32;
+    rows[word] = _mm256_or_si256(rows[word], _mm256_sll_epi32(delta[i], _mm_cvtsi32_si128(int(shift))));
+    if (shift + width > 32) {
+      rows[word + 1] = _mm256_or_si256(rows[word + 1], _mm256_srl_epi32(delta[i], _mm_cvtsi32_si128(int(32 - shift))));
+    }
+  }
+  for (unsigned r = 0; r < rowCount; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + 32 * r), rows[r]);
+  return 1 + 32 * rowCount;
+}
+#endif
+
+using EncodeFn = size_t (*)(const uint32_t* v, uint32_t base, uint8_t* out);
+
+EncodeFn CurrentEncoder() {
+#ifdef CORVAN_AVX2_TARGET
+  if (UseAvx2()) return EncodeBlockAvx2;
+#endif
+  return EncodeBlockScalar;
 }
 
 }  // namespace
@@ -172,8 +218,11 @@ void EncodePostings(std::span<const uint32_t> ids, std::vector<uint8_t>& out) {
   PutVarint(out, ids.size());
   size_t i = 0;
   uint32_t base = 0;
+  const EncodeFn encode = CurrentEncoder();
   for (; ids.size() - i >= kPostingsBlockIds; i += kPostingsBlockIds) {
-    EncodeBlock(ids.data() + i, base, out);
+    uint8_t block[kMaxBlockBytes];
+    const size_t size = encode(ids.data() + i, base, block);
+    out.insert(out.end(), block, block + size);
     base = ids[i + kPostingsBlockIds - 1];
   }
   // Most lists are a few ids: write the tail through a pointer, not byte by byte.

@@ -123,6 +123,32 @@ TEST(Postings, VectorAndScalarUnpackAgreeForEveryWidth) {
   }
 }
 
+TEST(Postings, VectorAndScalarEncodersWriteTheSameBytesForEveryWidth) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(13);
+  for (unsigned width = 0; width <= 32; ++width) {
+    SCOPED_TRACE(width);
+    // A block whose stride-8 deltas (against 0 for the first eight) reach exactly this
+    // width, and one tail id.
+    const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (uint32_t(1) << width) - 1;
+    std::vector<uint32_t> ids;
+    for (unsigned n = 0; n < 128; ++n) {
+      const uint32_t delta = n == 77 ? mask : rng() & mask;
+      ids.push_back((n < 8 ? 0 : ids[n - 8]) + delta);
+    }
+    ids.push_back(ids.back() + 1);
+    std::vector<uint8_t> vector, scalar;
+    const bool previous = ForceScalar(true);
+    EncodePostings(ids, scalar);
+    ForceScalar(false);
+    EncodePostings(ids, vector);
+    ForceScalar(previous);
+    ASSERT_EQ(vector.size(), 2 + 1 + 32u * ((width + 1) / 2) + 1);  // count, width, rows, tail
+    ASSERT_EQ(vector[2], width);
+    ASSERT_EQ(vector, scalar);
+  }
+}
+
 TEST(Postings, BitmapIgnoresIdsAtOrBeyondItsBitCount) {
   const std::vector<uint8_t> bytes = Encode({1, 64, 99, 100, 5000});
   std::vector<uint64_t> words(2, 0);
