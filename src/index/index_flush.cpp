@@ -41,10 +41,17 @@ struct MergeCursor {
     term = entry < segment->TermCount() ? segment->Term(entry) : std::string_view();
     head = __builtin_bswap64(LoadPrefixU64(term.data(), term.size()));
   }
-  // Compares as CompareTerms does: bytes as unsigned, a prefix first.
+  // Compares as CompareTerms does: bytes as unsigned, a prefix first. Terms of at most
+  // eight bytes with equal heads differ only in length (the shorter one is padded with
+  // zeros, which are then the longer one's bytes), so they need no byte comparison.
   int Compare(const MergeCursor& other) const {
     if (head != other.head) return head < other.head ? -1 : 1;
-    return CompareTerms(term, other.term);
+    if (term.size() > 8 || other.term.size() > 8) return CompareTerms(term, other.term);
+    return term.size() == other.term.size() ? 0 : term.size() < other.term.size() ? -1 : 1;
+  }
+  // Whether the cursor is at `other`, whose head is `otherHead`.
+  bool Holds(uint64_t otherHead, std::string_view other) const {
+    return head == otherHead && term.size() == other.size() && (term.size() <= 8 || term == other);
   }
 };
 
@@ -117,7 +124,7 @@ bool MergeTerms(const std::vector<std::shared_ptr<Segment>>& inputs, const Docum
     size_t lists = 0;
     Bytes whole;  // the encoded list, when it is the only one and kept all its ids
     for (MergeCursor* c : holding) {
-      for (; !c->AtEnd() && c->head == head && c->term == term; c->Advance()) {
+      for (; !c->AtEnd() && c->Holds(head, term); c->Advance()) {
         const Bytes list = c->segment->Postings(c->entry);
         const BlockRows rows = c->segment->Rows();
         const size_t used = DecodePostings(list, decoded, rows);

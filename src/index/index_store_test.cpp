@@ -413,7 +413,9 @@ TEST_F(IndexStoreTest, AfterResetTheNextSegmentIsNumberOne) {
 
 TEST_F(IndexStoreTest, EightSegmentsAreMergedWithoutDeletedIds) {
   for (uint32_t i = 0; i < 8; ++i) {
-    Add(u"/a/" + Word16(i), u"common " + Word16(i));
+    // Terms shared by every segment, of up to eight bytes and longer, and one of each
+    // document's own that sorts between them.
+    Add(u"/a/" + Word16(i), u"common commonwealth commonwealths " + Word16(i) + u" commonplace" + Word16(i));
     if (i == 2) store_.RemovePath(u"/a/" + Word16(1));
     store_.Flush();
   }
@@ -422,9 +424,15 @@ TEST_F(IndexStoreTest, EightSegmentsAreMergedWithoutDeletedIds) {
   EXPECT_EQ(m.nextSegment, 10u);
   for (char16_t n = u'1'; n <= u'8'; ++n) EXPECT_FALSE(env_.Exists(At(u"seg-" + std::u16string(1, n) + u".dat")));
   EXPECT_EQ(FindPaths(store_, "common").size(), 7u);
+  EXPECT_EQ(FindPaths(store_, "commonwealth").size(), 7u);
+  EXPECT_EQ(FindPaths(store_, "commonwealths").size(), 7u);
+  EXPECT_EQ(FindPaths(store_, "commonplace" + Word(3)).size(), 1u);
   EXPECT_EQ(FindPaths(store_, Word(5)), (std::set<std::u16string>{u"/a/" + Word16(5)}));
   IndexStore::View view(store_);
   ASSERT_EQ(view.Segments().size(), 1u);
+  for (uint32_t i = 1; i < view.Segments()[0]->TermCount(); ++i) {
+    ASSERT_LT(CompareTerms(view.Segments()[0]->Term(i - 1), view.Segments()[0]->Term(i)), 0) << i;
+  }
   const Segment& merged = *view.Segments()[0];
   uint32_t entry = merged.LowerBound("common");
   EXPECT_EQ(merged.DocumentFrequency(entry), 7u);
