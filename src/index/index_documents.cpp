@@ -1,5 +1,6 @@
 // Adding, removing, looking up and reading documents.
 #include <algorithm>
+#include <cstring>
 
 #include "base/utf.h"
 #include "index/index_store.h"
@@ -21,13 +22,11 @@ std::u16string Composed(std::u16string_view text) {
 
 // Appends each term as UTF-8 and notes where it ends. Terms hold no surrogates, so
 // every unit is one scalar value; the general converter takes any term that does.
-// The buffer grows ahead in large steps and is cut to size by Finish.
+// Both buffers only grow, in large steps, so a document costs no allocation or
+// clearing; what they hold past the last term is left over from earlier documents.
 class Utf8Terms final : public TermSink {
  public:
-  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {
-    bytes_.clear();
-    ends_.clear();
-  }
+  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {}
 
   void Term(std::u16string_view term) override {
     if (at_ + 3 * term.size() > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), at_ + 3 * term.size() + 4096));
@@ -44,22 +43,26 @@ class Utf8Terms final : public TermSink {
         out[at++] = char(0x80 | ((u >> 6) & 0x3F));
         out[at++] = char(0x80 | (u & 0x3F));
       } else {
-        bytes_.resize(at_);
-        AppendUtf8(term, bytes_);
-        at = bytes_.size();
+        std::string whole;
+        AppendUtf8(term, whole);
+        if (at_ + whole.size() > bytes_.size()) bytes_.resize(at_ + whole.size());
+        std::memcpy(bytes_.data() + at_, whole.data(), whole.size());
+        at = at_ + whole.size();
         break;
       }
     }
     at_ = at;
-    ends_.push_back(uint32_t(at));
+    if (count_ == ends_.size()) ends_.resize(2 * count_ + 256);
+    ends_[count_++] = uint32_t(at);
   }
 
-  void Finish() { bytes_.resize(at_); }
+  size_t Count() const { return count_; }
 
  private:
   std::string& bytes_;
   std::vector<uint32_t>& ends_;
   size_t at_ = 0;
+  size_t count_ = 0;
 };
 
 }  // namespace
@@ -72,7 +75,7 @@ void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_v
   CollectTerms(text, sink);
   CollectTerms(Composed(Platform::FileNameOf(path, style_)), sink);
   CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), sink);
-  sink.Finish();
+  termCount_ = sink.Count();
 }
 
 bool IndexStore::FlushDue() const {
@@ -101,7 +104,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
     Platform::WriterLock lock(lock_);
     if (std::optional<uint32_t> old = table_.FindLive(record.path)) table_.MarkDeleted(*old);
     id = table_.Append(entry, record.path);
-    pending_.AddTerms(id, termBytes_, termEnds_);
+    pending_.AddTerms(id, termBytes_, std::span<const uint32_t>(termEnds_.data(), termCount_));
   }
   if (FlushDue()) Flush();
   return id;

@@ -80,13 +80,26 @@ void ScanIdentifierParts(std::u16string_view text, Emit&& emit) {
   });
 }
 
+// Whether some run of the text may split into identifier parts: that takes an
+// underscore, or an ASCII capital after an ASCII letter. Prose has neither, so one
+// branch-free pass spares it the scan of every word run.
+bool MayHoldIdentifierParts(std::u16string_view text) {
+  auto letter = [](char16_t u) { return char16_t((u | 0x20) - u'a') < 26; };
+  bool any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    any |= (u == u'_') | (i > 0 && char16_t(u - u'A') < 26 && letter(text[i - 1]));
+  }
+  return any;
+}
+
 template <typename Emit>
 void ScanTerms(std::u16string_view text, Emit&& emit) {
   thread_local std::u16string folded;
   folded.assign(text);
   FoldText(folded);
   ScanFolded(folded, emit);
-  ScanIdentifierParts(text, emit);
+  if (MayHoldIdentifierParts(text)) ScanIdentifierParts(text, emit);
   if (folded.capacity() > (1u << 20)) std::u16string().swap(folded);  // don't keep a huge buffer per thread
 }
 
