@@ -1,6 +1,5 @@
 // Adding, removing, looking up and reading documents.
 #include <algorithm>
-#include <cstring>
 
 #include "base/utf.h"
 #include "index/index_store.h"
@@ -22,11 +21,13 @@ std::u16string Composed(std::u16string_view text) {
 
 // Appends each term as UTF-8 and notes where it ends. Terms hold no surrogates, so
 // every unit is one scalar value; the general converter takes any term that does.
-// Both buffers only grow, in large steps, so a document costs no allocation or
-// clearing; what they hold past the last term is left over from earlier documents.
+// The buffer grows ahead in large steps and is cut to size by Finish.
 class Utf8Terms final : public TermSink {
  public:
-  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {}
+  Utf8Terms(std::string& bytes, std::vector<uint32_t>& ends) : bytes_(bytes), ends_(ends) {
+    bytes_.clear();
+    ends_.clear();
+  }
 
   void Term(std::u16string_view term) override {
     if (at_ + 3 * term.size() > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), at_ + 3 * term.size() + 4096));
@@ -43,26 +44,22 @@ class Utf8Terms final : public TermSink {
         out[at++] = char(0x80 | ((u >> 6) & 0x3F));
         out[at++] = char(0x80 | (u & 0x3F));
       } else {
-        std::string whole;
-        AppendUtf8(term, whole);
-        if (at_ + whole.size() > bytes_.size()) bytes_.resize(at_ + whole.size());
-        std::memcpy(bytes_.data() + at_, whole.data(), whole.size());
-        at = at_ + whole.size();
+        bytes_.resize(at_);
+        AppendUtf8(term, bytes_);
+        at = bytes_.size();
         break;
       }
     }
     at_ = at;
-    if (count_ == ends_.size()) ends_.resize(2 * count_ + 256);
-    ends_[count_++] = uint32_t(at);
+    ends_.push_back(uint32_t(at));
   }
 
-  size_t Count() const { return count_; }
+  void Finish() { bytes_.resize(at_); }
 
  private:
   std::string& bytes_;
   std::vector<uint32_t>& ends_;
   size_t at_ = 0;
-  size_t count_ = 0;
 };
 
 }  // namespace
@@ -75,7 +72,7 @@ void IndexStore::CollectDocumentTerms(std::u16string_view path, std::u16string_v
   CollectTerms(text, sink);
   CollectTerms(Composed(Platform::FileNameOf(path, style_)), sink);
   CollectTerms(Composed(Platform::FileNameOf(Platform::ParentOf(path, style_), style_)), sink);
-  termCount_ = sink.Count();
+  sink.Finish();
 }
 
 bool IndexStore::FlushDue() const {
@@ -104,7 +101,7 @@ uint32_t IndexStore::AddDocument(const DocRecord& record, std::u16string_view te
     Platform::WriterLock lock(lock_);
     if (std::optional<uint32_t> old = table_.FindLive(record.path)) table_.MarkDeleted(*old);
     id = table_.Append(entry, record.path);
-    pending_.AddTerms(id, termBytes_, std::span<const uint32_t>(termEnds_.data(), termCount_));
+    pending_.AddTerms(id, termBytes_, termEnds_);
   }
   if (FlushDue()) Flush();
   return id;

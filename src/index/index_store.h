@@ -204,11 +204,8 @@ class IndexStore {
   std::vector<uint32_t> obsoleteSegments_;
 
   // Writer-thread scratch, kept between documents.
-  // The document's terms in UTF-8, concatenated, repeats included, and where each of
-  // the first termCount_ ends; both only grow.
-  std::string termBytes_;
-  std::vector<uint32_t> termEnds_;
-  size_t termCount_ = 0;
+  std::string termBytes_;           // the document's terms in UTF-8, concatenated, repeats included
+  std::vector<uint32_t> termEnds_;  // where each term ends in termBytes_
 };
 
 // Read access for a search: holds the store lock shared from construction to
