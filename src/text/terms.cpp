@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "base/utf.h"
 #include "text/text_tables.h"
 
@@ -82,13 +86,34 @@ void ScanIdentifierParts(std::u16string_view text, Emit&& emit) {
 
 // Whether some run of the text may split into identifier parts: that takes an
 // underscore, or an ASCII capital after an ASCII letter. Prose has neither, so one
-// branch-free pass spares it the scan of every word run.
+// branch-free pass (eight units at a time where SSE2 is there) spares it the scan of
+// every word run.
 bool MayHoldIdentifierParts(std::u16string_view text) {
-  auto letter = [](char16_t u) { return char16_t((u | 0x20) - u'a') < 26; };
-  bool any = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    any |= (u == u'_') | (i > 0 && char16_t(u - u'A') < 26 && letter(text[i - 1]));
+  const char16_t* t = text.data();
+  const size_t n = text.size();
+  if (n == 0) return false;
+  bool any = t[0] == u'_';
+  size_t i = 1;
+#ifdef __SSE2__
+  // x - first < 26 unsigned, lane by lane: the saturating x - first - 25 is zero.
+  auto inRange = [](__m128i x, char16_t first) {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(short(first))), _mm_set1_epi16(25)),
+                           _mm_setzero_si128());
+  };
+  __m128i found = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i unit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i - 1));
+    const __m128i afterLetter = inRange(_mm_or_si128(before, _mm_set1_epi16(0x20)), u'a');
+    found = _mm_or_si128(found, _mm_cmpeq_epi16(unit, _mm_set1_epi16(u'_')));
+    found = _mm_or_si128(found, _mm_and_si128(inRange(unit, u'A'), afterLetter));
+  }
+  any = any || _mm_movemask_epi8(found) != 0;
+#endif
+  for (; i < n; ++i) {
+    const bool capital = char16_t(t[i] - u'A') < 26;
+    const bool afterLetter = char16_t((t[i - 1] | 0x20) - u'a') < 26;
+    any = any || t[i] == u'_' || (capital && afterLetter);
   }
   return any;
 }

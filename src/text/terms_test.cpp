@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/cpu.h"
@@ -60,6 +61,23 @@ TEST(CollectTerms, LongWordsAndNumbersAreCutAt32Units) {
   for (int i = 0; i < 15; ++i) number += u",000";
   Terms terms = TermsOf(number);
   EXPECT_NE(std::find(terms.begin(), terms.end(), u"1" + std::u16string(31, u'0')), terms.end());
+}
+
+// Prose is passed over quickly unless it holds an underscore or a capital after a
+// letter; an identifier anywhere in a long text is still split.
+TEST(CollectTerms, IdentifierPartsAreFoundAnywhereInALongText) {
+  const std::u16string prose = u"The report of 2024 was read by Kim and Lee, then filed. ";
+  for (size_t at = 0; at <= prose.size(); at += 3) {
+    for (std::u16string_view identifier : {u"parseXml", u"my_var"}) {
+      std::u16string text = prose;
+      text.insert(at, std::u16string(u" ") + std::u16string(identifier) + u" ");
+      const Terms terms = TermsOf(text);
+      const std::u16string part = identifier == u"my_var" ? u"var" : u"xml";
+      EXPECT_TRUE(std::find(terms.begin(), terms.end(), part) != terms.end()) << at << " " << part.size();
+    }
+  }
+  const Terms plain = TermsOf(prose + prose);
+  EXPECT_TRUE(std::find(plain.begin(), plain.end(), u"the") != plain.end());
 }
 
 TEST(CollectTerms, IdentifierPartsComeWithTheWholeWord) {
