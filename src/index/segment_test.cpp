@@ -82,6 +82,16 @@ struct HandSegment {
   }
 };
 
+// A hand-built segment file opened from memory (null when it does not open).
+struct OpenedHand {
+  MemEnv env;
+  std::shared_ptr<Segment> segment;
+  explicit OpenedHand(const HandSegment& hand) {
+    env.PutFile(u"/seg.dat", hand.Bytes());
+    segment = Segment::Open(env, u"/seg.dat");
+  }
+};
+
 const std::vector<TermIds> kTerms = {
     {"report", {1, 4, 9}}, {"reporting", {2, 9}}, {"reports", {3}}, {"\xEC\x84\x9C\xEC\x9A\xB8", {0, 200}},  // 서울
 };
@@ -252,9 +262,8 @@ TEST(Segment, ADamagedEntryContributesNothingAndTheWalkGoesOn) {
   hand.entries[0].postingsOffset = 8;  // inside the header
   hand.entries[1].postingsLength = uint32_t(hand.postings.size()) + 1;  // overruns the strings
   hand.entries[3].stringOffset = 1000;                                  // term outside the strings
-  MemEnv env;
-  env.PutFile(u"/seg.dat", hand.Bytes());
-  auto segment = Segment::Open(env, u"/seg.dat");
+  const OpenedHand opened(hand);
+  const auto& segment = opened.segment;
   ASSERT_TRUE(segment);
   EXPECT_TRUE(segment->Postings(0).empty());
   EXPECT_TRUE(segment->Postings(1).empty());
@@ -270,9 +279,8 @@ TEST(Segment, ADamagedCompactEntryMakesItAndItsNeighbourEmpty) {
   hand.entries[0].postingsOffset = 8;                              // inside the header
   hand.entries[2].postingsOffset = 32 + hand.postings.size() + 1;  // past the strings offset
   hand.entries[3].stringOffset = 1000;                             // term outside the strings
-  MemEnv env;
-  env.PutFile(u"/seg.dat", hand.Bytes());
-  auto segment = Segment::Open(env, u"/seg.dat");
+  const OpenedHand opened(hand);
+  const auto& segment = opened.segment;
   ASSERT_TRUE(segment);
   EXPECT_TRUE(segment->Postings(0).empty());
   EXPECT_TRUE(segment->Postings(1).empty());  // it would end past the postings area
