@@ -506,6 +506,7 @@ TEST_F(IndexStoreTest, AMergeDropsWhatADamagedInputListHolds) {
     PutVarint(twice, 3);
     PutVarint(twice, 0);
     ASSERT_TRUE(writer.Add("beyond", std::vector<uint32_t>{2, 999}));
+    ASSERT_TRUE(writer.Add("beyondall", std::vector<uint32_t>{130, 999}));  // past every deletion word
     ASSERT_TRUE(writer.Add("kept", std::vector<uint32_t>{0, 1, 2}));
     ASSERT_TRUE(writer.Add("removed", std::vector<uint32_t>{0, 1, 65}));
     ASSERT_TRUE(writer.AddEncoded("repeat", twice));
@@ -530,6 +531,7 @@ TEST_F(IndexStoreTest, AMergeDropsWhatADamagedInputListHolds) {
     return out;
   };
   EXPECT_EQ(ids("beyond"), std::vector<uint32_t>{2});
+  EXPECT_TRUE(list("beyondall").empty());  // no id left, so no term
   EXPECT_EQ(ids("kept"), (std::vector<uint32_t>{0, 1, 2}));
   std::vector<uint8_t> encoded;
   EncodePostings(std::vector<uint32_t>{0, 1, 2}, encoded);
