@@ -1,7 +1,5 @@
 // Flush, merge and compaction: the writer thread's work on segments and folders.
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "index/index_store.h"
 #include "index/merge_policy.h"
@@ -39,7 +37,7 @@ struct MergeCursor {
   }
   void Load() {
     term = entry < segment->TermCount() ? segment->Term(entry) : std::string_view();
-    head = __builtin_bswap64(LoadPrefixU64(term.data(), term.size()));
+    head = TermHead(term);
   }
   // Compares as CompareTerms does: bytes as unsigned, a prefix first. Terms of at most
   // eight bytes with equal heads differ only in length (the shorter one is padded with

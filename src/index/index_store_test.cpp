@@ -589,7 +589,9 @@ TEST_F(IndexStoreTest, AFullDiskFailsAddsAndFlushesUntilThereIsRoomAgain) {
   for (uint32_t i = 0; i < stored.size(); ++i) {
     EXPECT_EQ(FindPaths(store_, Word(i + 1000)).size(), stored[i] ? 1u : 0u) << i;
     EXPECT_EQ(store_.LookupPath(u"/b/" + Word16(i)).has_value(), stored[i]) << i;
-    if (stored[i]) EXPECT_TRUE(store_.GetText(store_.LookupPath(u"/b/" + Word16(i))->id) == texts[i]) << i;
+    if (stored[i]) {
+      EXPECT_TRUE(store_.GetText(store_.LookupPath(u"/b/" + Word16(i))->id) == texts[i]) << i;
+    }
   }
 }
 

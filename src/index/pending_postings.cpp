@@ -1,10 +1,9 @@
 #include "index/pending_postings.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "base/bytes.h"
+#include "index/segment.h"
 
 namespace Corvan::Search {
 namespace {
@@ -24,11 +23,8 @@ inline uint64_t HashBytes(std::string_view s) {
   return h ^ (h >> 33);
 }
 
-// Ordering by this key orders by bytes wherever two terms differ within their first
-// eight bytes. Terms hold no zero bytes, so the key of a term shorter than eight bytes
-// also gives its length: a term is long (read from bytes_) when its last key byte is set.
-uint64_t Head(std::string_view term) { return __builtin_bswap64(LoadPrefixU64(term.data(), term.size())); }
-
+// Terms hold no zero bytes, so the head of a term shorter than eight bytes also gives
+// its length: a term is long (read from bytes_) when the last byte of its head is set.
 bool IsShort(uint64_t head) { return uint8_t(head) == 0; }
 
 // The table grows when it is 70% full.
@@ -96,7 +92,7 @@ void PendingPostings::AddTerms(uint32_t id, std::string_view bytes, std::span<co
 }
 
 uint32_t PendingPostings::Insert(std::string_view term, uint64_t hash, uint32_t id) {
-  const uint64_t head = Head(term);
+  const uint64_t head = TermHead(term);
   const bool isShort = term.size() < 8;
   const size_t mask = slots_.size() - 1;
   for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {

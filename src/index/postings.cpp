@@ -103,8 +103,13 @@ const UnpackFn* CurrentUnpackTable() {
   return kScalarUnpack.data();
 }
 
+// A lane's 16 fields of `width` bits fill this many of its words.
+unsigned PackedRows(unsigned width) { return (width + 1) / 2; }
+
 // The bytes of a block's rows.
-size_t RowBytes(unsigned width, BlockRows rows) { return 32u * (rows == BlockRows::kPacked ? (width + 1) / 2 : width); }
+size_t RowBytes(unsigned width, BlockRows rows) {
+  return 32u * (rows == BlockRows::kPacked ? PackedRows(width) : width);
+}
 
 // Walks a list: `block(unpack, rows, base)` for each full block returns the block's
 // last id; `single(id)` for each tail id. On success *end is where the list ended.
@@ -144,7 +149,7 @@ size_t EncodeBlockScalar(const uint32_t* v, uint32_t base, uint8_t* out) {
     all |= delta[n];
   }
   const unsigned width = BitLength(all);
-  const unsigned rowCount = (width + 1) / 2;
+  const unsigned rowCount = PackedRows(width);
   out[0] = uint8_t(width);
   for (unsigned k = 0; k < 8; ++k) {
     uint32_t lane[17] = {};
@@ -176,7 +181,7 @@ CORVAN_AVX2_TARGET size_t EncodeBlockAvx2(const uint32_t* v, uint32_t base, uint
   any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0x4E));
   any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0xB1));
   const unsigned width = BitLength(uint32_t(_mm_cvtsi128_si32(any)));
-  const unsigned rowCount = (width + 1) / 2;
+  const unsigned rowCount = PackedRows(width);
   out[0] = uint8_t(width);
   if (width == 0) return 1;
   __m256i rows[17];

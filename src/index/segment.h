@@ -32,6 +32,10 @@ inline constexpr char kSegmentMagic[4] = {'C', 'S', 'G', '1'};
 // Term order: bytes compared unsigned, a proper prefix before the longer term.
 inline int CompareTerms(std::string_view a, std::string_view b) { return a.compare(b); }
 
+// The first eight bytes of a term, zero-padded, as a big-endian number: ordering by it
+// is term order wherever two terms differ within those bytes.
+inline uint64_t TermHead(std::string_view term) { return __builtin_bswap64(LoadPrefixU64(term.data(), term.size())); }
+
 class Segment {
  public:
   // Maps the file at `path` and checks its structure; nullptr when it is missing,

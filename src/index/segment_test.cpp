@@ -133,15 +133,26 @@ TEST(Segment, OpensAHandBuiltFileOfEitherVersionAndLooksUpTerms) {
   }
 }
 
+// Writes `terms` through a SegmentWriter; whether every step succeeded.
+bool WriteTerms(MemEnv& env, const std::u16string& path, const std::vector<TermIds>& terms) {
+  SegmentWriter writer(env, path);
+  if (!writer.Create()) return false;
+  for (const auto& t : terms) {
+    if (!writer.Add(t.term, t.ids)) return false;
+  }
+  return writer.Finish();
+}
+
+std::string FileBytes(const MemEnv& env, std::u16string_view path) {
+  std::string bytes;
+  EXPECT_TRUE(env.GetFileContents(path, &bytes));
+  return bytes;
+}
+
 TEST(SegmentWriter, WritesExactlyTheHandLayout) {
   MemEnv env;
-  SegmentWriter writer(env, u"/seg-7.dat");
-  ASSERT_TRUE(writer.Create());
-  for (const auto& t : kTerms) ASSERT_TRUE(writer.Add(t.term, t.ids));
-  ASSERT_TRUE(writer.Finish());
-  std::string written;
-  ASSERT_TRUE(env.GetFileContents(u"/seg-7.dat", &written));
-  EXPECT_EQ(written, HandSegment(kTerms).Bytes());
+  ASSERT_TRUE(WriteTerms(env, u"/seg-7.dat", kTerms));
+  EXPECT_EQ(FileBytes(env, u"/seg-7.dat"), HandSegment(kTerms).Bytes());
   EXPECT_FALSE(env.Exists(u"/seg-7.dat.tmp"));
 }
 
@@ -153,10 +164,7 @@ TEST(SegmentWriter, WritesPostingsBeyondItsBufferInPieces) {
     for (uint32_t id = uint32_t(t); id < 3'000'000; id += 29 + t) term.ids.push_back(id);
     terms.push_back(std::move(term));
   }
-  SegmentWriter writer(env, u"/seg-2.dat");
-  ASSERT_TRUE(writer.Create());
-  for (const auto& t : terms) ASSERT_TRUE(writer.Add(t.term, t.ids));
-  ASSERT_TRUE(writer.Finish());
+  ASSERT_TRUE(WriteTerms(env, u"/seg-2.dat", terms));
   auto segment = Segment::Open(env, u"/seg-2.dat");
   ASSERT_TRUE(segment);
   ASSERT_GT(segment->FileSize(), kSegmentWriteBytes);
@@ -183,9 +191,7 @@ TEST(SegmentWriter, ManyTermsSpillTheirTableAndStringsAndStillGiveTheLayout) {
     EXPECT_TRUE(env.Exists(u"/seg-4.dat.table.tmp"));
     ASSERT_TRUE(writer.Finish());
   }
-  std::string written;
-  ASSERT_TRUE(env.GetFileContents(u"/seg-4.dat", &written));
-  EXPECT_TRUE(written == HandSegment(terms).Bytes());
+  EXPECT_TRUE(FileBytes(env, u"/seg-4.dat") == HandSegment(terms).Bytes());
   EXPECT_FALSE(env.Exists(u"/seg-4.dat.table.tmp"));
   EXPECT_FALSE(env.Exists(u"/seg-4.dat.strings.tmp"));
 }
@@ -197,13 +203,8 @@ TEST(SegmentWriter, ATermLongerThanItsBufferIsWrittenWhole) {
                                       {"b" + std::string(kSegmentWriteBytes + 0x20000, 'x'), {2, 3}},
                                       {"c", {4}}};
   MemEnv env;
-  SegmentWriter writer(env, u"/seg-5.dat");
-  ASSERT_TRUE(writer.Create());
-  for (const auto& t : terms) ASSERT_TRUE(writer.Add(t.term, t.ids));
-  ASSERT_TRUE(writer.Finish());
-  std::string written;
-  ASSERT_TRUE(env.GetFileContents(u"/seg-5.dat", &written));
-  EXPECT_TRUE(written == HandSegment(terms).Bytes());
+  ASSERT_TRUE(WriteTerms(env, u"/seg-5.dat", terms));
+  EXPECT_TRUE(FileBytes(env, u"/seg-5.dat") == HandSegment(terms).Bytes());
 }
 
 TEST(SegmentWriter, AFailedWriteFailsTheFinish) {

@@ -74,8 +74,8 @@ StoreStatus TextStore::Append(std::u16string_view text, DocEntry& entry) {
   if (bound > kBufferBytes - buffered_) {
     if (StoreStatus s = WriteOut(); !s.ok()) return s;
   }
-  if (!buffer_) buffer_.reset(new char[kBufferBytes]);
   const bool inBuffer = bound <= kBufferBytes;
+  if (inBuffer && !buffer_) buffer_.reset(new char[kBufferBytes]);
   if (!inBuffer) large_.resize(bound);
   char* out = inBuffer ? buffer_.get() + buffered_ : large_.data();
   // LZ4 reads bytes; the units go little-endian, which is how x86 holds them.
